@@ -1,0 +1,18 @@
+// The application's information file: a JSON object shipped beside the
+// program, read afresh on every call. TONERWISE_INFO may name another file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tonerwise::AppInfo {
+
+// The text under `key`; none when the file, the key or a text value is missing.
+std::optional<std::string> string(std::string_view key);
+
+// Where the file was looked for last: the environment's choice, else the
+// folder of the executable, else <prefix>/share/tonerwise.
+std::string path();
+
+} // namespace tonerwise::AppInfo

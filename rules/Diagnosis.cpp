@@ -1,0 +1,23 @@
+#include "Diagnosis.h"
+
+namespace tonerwise {
+
+Diagnosis::Diagnosis(Status status, std::optional<Finding> blocking, std::vector<Finding> others)
+    : status_(std::move(status)), blocking_(std::move(blocking)), others_(std::move(others)) {
+    if (blocking_ && status_.canPrint) {
+        status_.canPrint = false;
+        status_.headline = "Something is stopping your printing.";
+        status_.detail.clear();
+    }
+}
+
+std::vector<Finding> Diagnosis::all() const {
+    std::vector<Finding> findings;
+    findings.reserve(others_.size() + 1);
+    if (blocking_)
+        findings.push_back(*blocking_);
+    findings.insert(findings.end(), others_.begin(), others_.end());
+    return findings;
+}
+
+} // namespace tonerwise

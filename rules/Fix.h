@@ -1,0 +1,100 @@
+// An action that can be offered for a finding. Carrying it out is the fix
+// runner's job; here it is only named, labelled and compared.
+#pragma once
+
+#include "Maker.h"
+#include "World.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tonerwise {
+
+struct Fix {
+    struct ResumeQueue {
+        std::string queue;
+        bool operator==(const ResumeQueue&) const = default;
+    };
+    struct CancelJobs {
+        std::string queue;
+        bool operator==(const CancelJobs&) const = default;
+    };
+    struct MakeDefault {
+        std::string queue;
+        std::string displayName;
+        bool operator==(const MakeDefault&) const = default;
+    };
+    struct DeleteQueue {
+        std::string queue;
+        std::string displayName;
+        bool operator==(const DeleteQueue&) const = default;
+    };
+    struct FindCartridges {
+        std::vector<Marker> markers;
+        std::string query;
+        bool operator==(const FindCartridges&) const = default;
+    };
+    struct FindDriver {
+        std::optional<Maker> maker;
+        std::string query;
+        bool operator==(const FindDriver&) const = default;
+    };
+    struct PrintTestPage {
+        std::string queue;
+        bool operator==(const PrintTestPage&) const = default;
+    };
+    struct Guidance {
+        std::string key; // e.g. "add-printer"
+        bool operator==(const Guidance&) const = default;
+    };
+    struct LookAgain {
+        bool operator==(const LookAgain&) const = default;
+    };
+    struct OpenSoftwareUpdate {
+        bool operator==(const OpenSoftwareUpdate&) const = default;
+    };
+    struct AllowLocalNetwork {
+        bool operator==(const AllowLocalNetwork&) const = default;
+    };
+
+    using Action =
+        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
+                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork>;
+    Action action;
+
+    static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
+    static Fix cancelJobs(std::string queue) { return {CancelJobs{std::move(queue)}}; }
+    static Fix makeDefault(std::string queue, std::string displayName) {
+        return {MakeDefault{std::move(queue), std::move(displayName)}};
+    }
+    static Fix deleteQueue(std::string queue, std::string displayName) {
+        return {DeleteQueue{std::move(queue), std::move(displayName)}};
+    }
+    static Fix findCartridges(std::vector<Marker> markers, std::string query) {
+        return {FindCartridges{std::move(markers), std::move(query)}};
+    }
+    static Fix findDriver(std::optional<Maker> maker, std::string query) {
+        return {FindDriver{std::move(maker), std::move(query)}};
+    }
+    static Fix printTestPage(std::string queue) { return {PrintTestPage{std::move(queue)}}; }
+    static Fix guidance(std::string key) { return {Guidance{std::move(key)}}; }
+    static Fix lookAgain() { return {LookAgain{}}; }
+    static Fix openSoftwareUpdate() { return {OpenSoftwareUpdate{}}; }
+    static Fix allowLocalNetwork() { return {AllowLocalNetwork{}}; }
+
+    template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
+    template <class Case> bool is() const { return std::holds_alternative<Case>(action); }
+
+    // The button text.
+    std::string label() const;
+    // Whether carrying it out throws something away (asks for confirmation first).
+    bool isDestructive() const;
+    // Shown before a destructive fix; absent for every other one.
+    std::optional<std::string> reassurance() const;
+
+    bool operator==(const Fix&) const = default;
+};
+
+} // namespace tonerwise

@@ -1,0 +1,112 @@
+// The world: one immutable snapshot of everything the probes learned about
+// printing on this computer. It is the only input of the rule engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tonerwise {
+
+// IPP printer-state values.
+enum class QueueState : std::int64_t { idle = 3, processing = 4, stopped = 5 };
+
+std::optional<QueueState> queueStateFromRaw(std::int64_t raw);
+std::int64_t rawValue(QueueState state);
+
+// Ordered lowest first: report < warning < error.
+enum class ReasonSeverity { report, warning, error };
+
+std::optional<ReasonSeverity> reasonSeverityFromRaw(std::string_view raw);
+std::string_view rawValue(ReasonSeverity severity);
+
+// One printer-state-reasons keyword, split into its kind and severity suffix.
+struct StateReason {
+    std::string kind;
+    ReasonSeverity severity = ReasonSeverity::report;
+    std::string raw;
+
+    // Classifies a keyword: strips one "-error", "-warning" or "-report" suffix,
+    // tried in that order, case-sensitively.
+    explicit StateReason(std::string raw);
+
+    // A reason as a recording wrote it: kind and severity are taken as they are.
+    static StateReason recorded(std::string kind, ReasonSeverity severity, std::string raw);
+
+    bool operator==(const StateReason&) const = default;
+
+  private:
+    StateReason() = default;
+};
+
+// One supply: cartridge, toner, drum, waste box...
+struct Marker {
+    std::string name;
+    std::string colorHex;              // empty when the print service gave none
+    std::optional<std::int64_t> level; // per cent, or a negative "not known" code
+
+    bool operator==(const Marker&) const = default;
+};
+
+// What local-network service discovery found. One case is held at a time.
+struct NotChecked {
+    std::string reason;
+    bool operator==(const NotChecked&) const = default;
+};
+struct SawNothing {
+    bool operator==(const SawNothing&) const = default;
+};
+struct SawOthersNotPrinter {
+    std::int64_t othersFound = 0;
+    bool operator==(const SawOthersNotPrinter&) const = default;
+};
+struct SawPrinter {
+    bool operator==(const SawPrinter&) const = default;
+};
+using Discovery = std::variant<NotChecked, SawNothing, SawOthersNotPrinter, SawPrinter>;
+
+enum class LinkKind { wifi, ethernet, unknown };
+
+std::optional<LinkKind> linkKindFromRaw(std::string_view raw);
+std::string_view rawValue(LinkKind kind);
+
+struct Link {
+    LinkKind kind = LinkKind::unknown;
+    bool vpnActive = false;
+
+    bool operator==(const Link&) const = default;
+};
+
+struct Queue {
+    std::string name;        // the print service's identifier, used by every command
+    std::string displayName; // what the user calls the printer
+    bool isDefault = false;
+    QueueState state = QueueState::idle;
+    std::vector<StateReason> reasons; // in reported order
+    std::string deviceURI;            // empty when unknown
+    std::string makeAndModel;         // empty when unknown
+    std::vector<Marker> markers;
+    std::int64_t pendingJobs = 0;
+    std::optional<double> oldestJobAge; // seconds; absent when no job is waiting
+
+    // True when some reason has exactly this kind (no case folding).
+    bool has(std::string_view kind) const;
+
+    bool operator==(const Queue&) const = default;
+};
+
+struct PrinterWorld {
+    std::vector<Queue> queues; // in the order the print service listed them
+    Discovery discovery = SawNothing{};
+    Link link;
+
+    // The first queue marked default, else the first queue; none without queues.
+    const Queue* defaultQueue() const;
+
+    bool operator==(const PrinterWorld&) const = default;
+};
+
+} // namespace tonerwise

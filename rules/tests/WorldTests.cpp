@@ -1,0 +1,71 @@
+#include "rules/World.h"
+
+#include <gtest/gtest.h>
+
+namespace tonerwise {
+namespace {
+
+TEST(StateReason, ClassifiesOneSuffix) {
+    struct Case {
+        const char* raw;
+        const char* kind;
+        ReasonSeverity severity;
+    };
+    for (auto [raw, kind, severity] : std::initializer_list<Case>{
+             {"media-empty-error", "media-empty", ReasonSeverity::error},
+             {"toner-low-warning", "toner-low", ReasonSeverity::warning},
+             {"paused", "paused", ReasonSeverity::report},
+             {"cover-open-report", "cover-open", ReasonSeverity::report},
+             {"a-warning-error", "a-warning", ReasonSeverity::error},
+             {"-error", "", ReasonSeverity::error},
+             {"error", "error", ReasonSeverity::report},
+             {"jam-ERROR", "jam-ERROR", ReasonSeverity::report},
+         }) {
+        StateReason reason(raw);
+        EXPECT_EQ(reason.kind, kind) << raw;
+        EXPECT_EQ(reason.severity, severity) << raw;
+        EXPECT_EQ(reason.raw, raw);
+    }
+}
+
+TEST(StateReason, SeveritiesAreOrdered) {
+    EXPECT_LT(ReasonSeverity::report, ReasonSeverity::warning);
+    EXPECT_LT(ReasonSeverity::warning, ReasonSeverity::error);
+}
+
+TEST(Queue, HasMatchesKindExactly) {
+    Queue q;
+    q.reasons = {StateReason("media-empty-error")};
+    EXPECT_TRUE(q.has("media-empty"));
+    q.reasons = {StateReason("media-empty-soon-warning")};
+    EXPECT_FALSE(q.has("media-empty"));
+}
+
+TEST(PrinterWorld, DefaultQueueIsFirstMarkedElseFirst) {
+    PrinterWorld world;
+    EXPECT_EQ(world.defaultQueue(), nullptr);
+    Queue a, b, c;
+    a.name = "A";
+    b.name = "B";
+    b.isDefault = true;
+    c.name = "C";
+    c.isDefault = true;
+    world.queues = {a, b, c};
+    EXPECT_EQ(world.defaultQueue()->name, "B");
+    Queue d;
+    d.name = "D";
+    world.queues = {a, d};
+    EXPECT_EQ(world.defaultQueue()->name, "A");
+}
+
+TEST(RawValues, RoundTripAndRejectOthers) {
+    EXPECT_EQ(queueStateFromRaw(5), QueueState::stopped);
+    EXPECT_EQ(queueStateFromRaw(2), std::nullopt);
+    EXPECT_EQ(reasonSeverityFromRaw("warning"), ReasonSeverity::warning);
+    EXPECT_EQ(reasonSeverityFromRaw("Warning"), std::nullopt);
+    EXPECT_EQ(linkKindFromRaw("ethernet"), LinkKind::ethernet);
+    EXPECT_EQ(rawValue(LinkKind::wifi), "wifi");
+}
+
+} // namespace
+} // namespace tonerwise
