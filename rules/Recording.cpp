@@ -1,1 +1,310 @@
-// placeholder
+#include "Recording.h"
+
+#include "BoundedJson.h"
+#include "Overloaded.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace tonerwise::Recording {
+
+using nlohmann::json;
+
+namespace {
+
+// ---- Writing
+
+json encodeMarker(const Marker& marker) {
+    json out = {{"name", marker.name}, {"colorHex", marker.colorHex}};
+    if (marker.level)
+        out["level"] = *marker.level;
+    return out;
+}
+
+json encodeReason(const StateReason& reason) {
+    return {{"kind", reason.kind}, {"severity", rawValue(reason.severity)}, {"raw", reason.raw}};
+}
+
+json encodeQueue(const Queue& queue) {
+    json reasons = json::array();
+    for (const auto& reason : queue.reasons)
+        reasons.push_back(encodeReason(reason));
+    json markers = json::array();
+    for (const auto& marker : queue.markers)
+        markers.push_back(encodeMarker(marker));
+    json out = {
+        {"name", queue.name},
+        {"displayName", queue.displayName},
+        {"isDefault", queue.isDefault},
+        {"state", rawValue(queue.state)},
+        {"reasons", std::move(reasons)},
+        {"deviceURI", queue.deviceURI},
+        {"makeAndModel", queue.makeAndModel},
+        {"markers", std::move(markers)},
+        {"pendingJobs", queue.pendingJobs},
+    };
+    if (queue.oldestJobAge)
+        out["oldestJobAge"] = *queue.oldestJobAge;
+    return out;
+}
+
+json encodeDiscovery(const Discovery& discovery) {
+    return std::visit(Overloaded{
+                          [](const NotChecked& d) -> json {
+                              return {{"notChecked", {{"reason", d.reason}}}};
+                          },
+                          [](const SawNothing&) -> json {
+                              return {{"sawNothing", json::object()}};
+                          },
+                          [](const SawOthersNotPrinter& d) -> json {
+                              return {{"sawOthersNotPrinter", {{"othersFound", d.othersFound}}}};
+                          },
+                          [](const SawPrinter&) -> json {
+                              return {{"sawPrinter", json::object()}};
+                          },
+                      },
+                      discovery);
+}
+
+// ---- Reading, strictly
+
+// A recording nests five levels deep; room is left for keys added later.
+constexpr std::size_t maxDepth = 64;
+
+// Errors name the key path of the value at fault, e.g. "queues[2].state".
+[[noreturn]] void fail(const std::string& path, const std::string& problem) {
+    throw DecodingError(path.empty() ? problem : path + ": " + problem);
+}
+
+std::string member(const std::string& path, std::string_view key) {
+    return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string element(const std::string& path, std::size_t index) {
+    return path + "[" + std::to_string(index) + "]";
+}
+
+std::string aKindOf(const json& value) {
+    switch (value.type()) {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::boolean:
+        return "a boolean";
+    default:
+        return "a number";
+    }
+}
+
+[[noreturn]] void wrongType(const std::string& path, std::string_view expected, const json& found) {
+    fail(path, "expected " + std::string(expected) + " but found " + aKindOf(found));
+}
+
+// A view of one JSON object with the key path that led to it.
+class Object {
+  public:
+    Object(const json& value, std::string path) : value_(value), path_(std::move(path)) {
+        if (!value_.is_object())
+            wrongType(path_, "an object", value_);
+    }
+
+    bool contains(std::string_view key) const { return value_.contains(key); }
+
+    // A required member: present, and not null.
+    const json& required(std::string_view key) const {
+        auto found = value_.find(key);
+        if (found == value_.end())
+            fail(at(key), "required key is missing");
+        return *found;
+    }
+
+    // An optional member: missing and null both mean absent.
+    const json* optional(std::string_view key) const {
+        auto found = value_.find(key);
+        return found == value_.end() || found->is_null() ? nullptr : &*found;
+    }
+
+    Object object(std::string_view key) const { return {required(key), at(key)}; }
+
+    std::string string(std::string_view key) const {
+        const json& value = required(key);
+        if (!value.is_string())
+            wrongType(at(key), "a string", value);
+        return value.get<std::string>();
+    }
+
+    bool boolean(std::string_view key) const {
+        const json& value = required(key);
+        if (!value.is_boolean())
+            wrongType(at(key), "a boolean", value);
+        return value.get<bool>();
+    }
+
+    std::int64_t integer(std::string_view key) const {
+        return integerValue(required(key), at(key));
+    }
+
+    std::optional<std::int64_t> optionalInteger(std::string_view key) const {
+        const json* value = optional(key);
+        return value ? std::optional(integerValue(*value, at(key))) : std::nullopt;
+    }
+
+    std::optional<double> optionalNumber(std::string_view key) const {
+        const json* value = optional(key);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_number())
+            wrongType(at(key), "a number", *value);
+        return value->get<double>();
+    }
+
+    // Calls read(object) for every element of an array of objects.
+    template <class Read> auto objects(std::string_view key, Read read) const {
+        const json& array = required(key);
+        if (!array.is_array())
+            wrongType(at(key), "an array", array);
+        std::vector<decltype(read(std::declval<Object>()))> out;
+        out.reserve(array.size());
+        for (std::size_t i = 0; i < array.size(); ++i)
+            out.push_back(read(Object(array[i], element(at(key), i))));
+        return out;
+    }
+
+    std::string at(std::string_view key) const { return member(path_, key); }
+    const std::string& path() const { return path_; }
+
+  private:
+    // A JSON integer within signed 64 bits; the parser has already turned
+    // numbers like 2.0 or 1e3 into integers when they are exactly one.
+    static std::int64_t integerValue(const json& value, const std::string& path) {
+        if (value.is_number_unsigned()) {
+            if (value.get<std::uint64_t>() >
+                std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                fail(path, "out of range for a 64-bit integer");
+            return value.get<std::int64_t>();
+        }
+        if (value.is_number_integer())
+            return value.get<std::int64_t>();
+        if (!value.is_number_float())
+            wrongType(path, "an integer", value);
+        constexpr double limit = 9223372036854775808.0; // 2^63
+        if (std::fabs(value.get<double>()) >= limit)
+            fail(path, "out of range for a 64-bit integer");
+        fail(path, "expected an integer but found a fraction");
+    }
+
+    const json& value_;
+    std::string path_;
+};
+
+StateReason decodeReason(const Object& object) {
+    auto severity = reasonSeverityFromRaw(object.string("severity"));
+    if (!severity)
+        fail(object.at("severity"), "not one of report, warning or error");
+    return StateReason::recorded(object.string("kind"), *severity, object.string("raw"));
+}
+
+Marker decodeMarker(const Object& object) {
+    return Marker{
+        .name = object.string("name"),
+        .colorHex = object.string("colorHex"),
+        .level = object.optionalInteger("level"),
+    };
+}
+
+QueueState decodeState(const Object& object) {
+    std::int64_t raw = object.integer("state");
+    auto state = queueStateFromRaw(raw);
+    if (!state)
+        fail(object.at("state"), std::to_string(raw) + " is not a printer state (3, 4 or 5)");
+    return *state;
+}
+
+Queue decodeQueue(const Object& object) {
+    return Queue{
+        .name = object.string("name"),
+        .displayName = object.string("displayName"),
+        .isDefault = object.boolean("isDefault"),
+        .state = decodeState(object),
+        .reasons = object.objects("reasons", decodeReason),
+        .deviceURI = object.string("deviceURI"),
+        .makeAndModel = object.string("makeAndModel"),
+        .markers = object.objects("markers", decodeMarker),
+        .pendingJobs = object.integer("pendingJobs"),
+        .oldestJobAge = object.optionalNumber("oldestJobAge"),
+    };
+}
+
+Discovery decodeDiscovery(const Object& object) {
+    constexpr std::array<std::string_view, 4> cases{"notChecked", "sawNothing",
+                                                    "sawOthersNotPrinter", "sawPrinter"};
+    std::string_view present;
+    int count = 0;
+    for (auto name : cases)
+        if (object.contains(name)) {
+            present = name;
+            ++count;
+        }
+    if (count != 1)
+        fail(object.path(), "Invalid number of keys found, expected one.");
+
+    Object payload = object.object(present);
+    if (present == "notChecked")
+        return NotChecked{payload.string("reason")};
+    if (present == "sawOthersNotPrinter")
+        return SawOthersNotPrinter{payload.integer("othersFound")};
+    if (present == "sawNothing")
+        return SawNothing{};
+    return SawPrinter{};
+}
+
+Link decodeLink(const Object& object) {
+    auto kind = linkKindFromRaw(object.string("kind"));
+    if (!kind)
+        fail(object.at("kind"), "not one of wifi, ethernet or unknown");
+    return Link{.kind = *kind, .vpnActive = object.boolean("vpnActive")};
+}
+
+} // namespace
+
+std::optional<std::string> encode(const PrinterWorld& world) {
+    json queues = json::array();
+    for (const auto& queue : world.queues) {
+        if (queue.oldestJobAge && !std::isfinite(*queue.oldestJobAge))
+            return std::nullopt;
+        queues.push_back(encodeQueue(queue));
+    }
+    json document = {
+        {"queues", std::move(queues)},
+        {"discovery", encodeDiscovery(world.discovery)},
+        {"link", {{"kind", rawValue(world.link.kind)}, {"vpnActive", world.link.vpnActive}}},
+    };
+    // nlohmann's objects are ordered maps, so keys come out sorted. Text from
+    // the print service that is not valid UTF-8 has each bad byte replaced by
+    // U+FFFD, so a recording is always valid JSON.
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+PrinterWorld decode(std::string_view text) {
+    json document;
+    try {
+        document = BoundedJson::parse(text, maxDepth);
+    } catch (const BoundedJson::Error& error) {
+        throw DecodingError(error.what());
+    }
+    Object root(document, "");
+    return PrinterWorld{
+        .queues = root.objects("queues", decodeQueue),
+        .discovery = decodeDiscovery(root.object("discovery")),
+        .link = decodeLink(root.object("link")),
+    };
+}
+
+} // namespace tonerwise::Recording

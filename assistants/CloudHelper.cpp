@@ -1,0 +1,113 @@
+#include "CloudHelper.h"
+
+#include "AppInfo.h"
+#include "HelperPrompt.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace tonerwise {
+
+namespace {
+const std::string notUnderstood = "the service answered with something I didn't understand";
+
+// The scheme and host as written: QUrl lowers the case of both, and the rule
+// is about the exact letters.
+struct Written {
+    std::string_view scheme;
+    std::string_view host;
+};
+
+Written written(std::string_view text, const QUrl& url) {
+    Written parts;
+    auto rest = text;
+    if (auto schemeLength = std::size_t(url.scheme().size()); schemeLength > 0) {
+        parts.scheme = text.substr(0, schemeLength);
+        rest = text.substr(schemeLength + 1);
+    }
+    if (!rest.starts_with("//"))
+        return parts;
+    auto authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    auto portColon = authority.rfind(':');
+    if (portColon != std::string_view::npos && authority.find(']', portColon) == authority.npos)
+        authority = authority.substr(0, portColon);
+    parts.host = authority;
+    return parts;
+}
+
+// Failures below HTTP: nothing usable came back from the other end.
+bool isTransportFailure(QNetworkReply::NetworkError error) {
+    return error >= QNetworkReply::ConnectionRefusedError &&
+           error <= QNetworkReply::UnknownProxyError;
+}
+
+HelperOutcome outcomeOf(QNetworkReply& reply) {
+    if (isTransportFailure(reply.error()))
+        return HelperError::offline();
+    auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return HelperError::failed("no reply");
+    if (status.toInt() != 200)
+        return HelperError::failed(notUnderstood);
+    auto body = reply.readAll();
+    auto answer = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    if (!answer.is_object())
+        return HelperError::failed(notUnderstood);
+    auto message = answer.find("message");
+    if (message == answer.end() || !message->is_string())
+        return HelperError::failed(notUnderstood);
+    return HelperReply::fromAnswer(message->get_ref<const std::string&>());
+}
+} // namespace
+
+std::optional<QUrl> CloudHelper::proxy() {
+    auto text = AppInfo::string("TonerwiseHelperURL");
+    if (!text)
+        return std::nullopt;
+    QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    auto parts = written(*text, url);
+    if (parts.scheme == "https" || parts.host == "localhost")
+        return url;
+    return std::nullopt;
+}
+
+QByteArray CloudHelper::requestBody(const std::vector<HelperTurn>& turns,
+                                    const std::vector<std::string>& evidence) {
+    auto sentTurns = nlohmann::json::array();
+    for (const auto& turn : turns)
+        sentTurns.push_back(
+            {{"speaker", turn.speaker == HelperTurn::Speaker::user ? "user" : "helper"},
+             {"text", turn.text}});
+    nlohmann::json body = {{"instructions", HelperPrompt::instructions(evidence)},
+                           {"turns", sentTurns}};
+    // Text that is not valid UTF-8 is sent with replacement characters rather than failing.
+    return QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+QCoro::Task<HelperOutcome> CloudHelper::reply(std::vector<HelperTurn> turns,
+                                              std::vector<std::string> evidence) const {
+    auto endpoint = proxy();
+    if (!endpoint)
+        co_return HelperError::failed("no service configured");
+
+    QNetworkRequest request(*endpoint);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setTransferTimeout(int(timeout_.count()));
+
+    // Nothing of this helper is touched after the wait: it may be gone by then.
+    auto network = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkReply> reply(network->post(request, requestBody(turns, evidence)));
+    co_await reply.get();
+    co_return outcomeOf(*reply);
+}
+
+} // namespace tonerwise

@@ -1,0 +1,20 @@
+// One answer from an assistant.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tonerwise {
+
+struct HelperReply {
+    std::string message;
+    bool isQuestion = false;
+
+    // Both assistants shape raw answers alike: white space and line breaks trimmed
+    // from both ends, a question when what is left ends with "?".
+    static HelperReply fromAnswer(std::string_view raw);
+
+    bool operator==(const HelperReply&) const = default;
+};
+
+} // namespace tonerwise

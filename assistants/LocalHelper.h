@@ -1,0 +1,39 @@
+// The assistant that stays on the computer, on the system's own language model.
+#pragma once
+
+#include "Helper.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonerwise {
+
+class LocalHelper final : public Helper {
+  public:
+    // What the user is told, and offered, when the model cannot be used.
+    struct Unavailable {
+        std::string reason;
+        std::string remedy;
+        std::optional<std::string> buttonLabel;
+        std::optional<std::string> settingsURL; // present exactly when buttonLabel is
+
+        bool operator==(const Unavailable&) const = default;
+    };
+
+    std::string label() const override { return "on this Mac"; }
+    bool isPrivate() const override { return true; }
+    QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn> turns,
+                                     std::vector<std::string> evidence) const override;
+
+    // None when the model can answer now, otherwise the localUnavailable failure.
+    // Both are read afresh every time, by the same tests in the same order.
+    static std::optional<HelperError> availability();
+    static std::optional<Unavailable> unavailable();
+
+    // The conversation as one prompt: "Them: " before the user's turns, "You: "
+    // before the model's own, one per line, then a line feed and "You:".
+    static std::string prompt(const std::vector<HelperTurn>& turns);
+};
+
+} // namespace tonerwise
