@@ -1,0 +1,33 @@
+// In-process figures: the engine, and reading a recording, at growing world
+// sizes. items_per_second is queues per second, so a flat line means the time
+// per queue does not grow with the number of queues.
+#include "GeneratedWorld.h"
+#include "rules/Recording.h"
+#include "rules/Rules.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tonerwise;
+
+void diagnose(benchmark::State& state) {
+    const PrinterWorld world = bench::generatedWorld(std::size_t(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Rules::diagnose(world));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void decode(benchmark::State& state) {
+    const std::string json = *Recording::encode(bench::generatedWorld(std::size_t(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Recording::decode(json));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(diagnose)->Arg(10)->Arg(1000)->Arg(10000);
+BENCHMARK(decode)->Arg(10)->Arg(1000)->Arg(10000);
+
+} // namespace
+
+BENCHMARK_MAIN();
