@@ -1,1 +1,100 @@
-// placeholder
+#include "Families.h"
+#include "Rules.h"
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+
+namespace tonerwise::Rules::families {
+
+namespace {
+
+struct Listing {
+    const Queue* queue;
+    bool generic;
+};
+
+constexpr std::string_view twice = "It's one printer, written down twice by mistake. ";
+
+// The default with the maker's driver, else any with the maker's driver, else
+// the default, else the first.
+const Listing& goodListing(const std::vector<Listing>& group) {
+    auto firstWhere = [&](auto wanted) { return std::find_if(group.begin(), group.end(), wanted); };
+    for (auto found :
+         {firstWhere([](const Listing& l) { return l.queue->isDefault && !l.generic; }),
+          firstWhere([](const Listing& l) { return !l.generic; }),
+          firstWhere([](const Listing& l) { return l.queue->isDefault; })})
+        if (found != group.end())
+            return *found;
+    return group.front();
+}
+
+std::vector<std::string> evidence(std::string_view deviceURI, const std::vector<Listing>& group) {
+    std::vector<std::string> lines{"both device-uri: " + std::string(deviceURI)};
+    for (const Listing& listing : group)
+        lines.push_back(listing.queue->name + ": " + listing.queue->makeAndModel +
+                        (listing.queue->isDefault ? " [default]" : ""));
+    return lines;
+}
+
+std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<Listing>& group) {
+    const Queue& good = *goodListing(group).queue;
+    auto other = std::find_if(group.begin(), group.end(),
+                              [&](const Listing& l) { return l.queue->name != good.name; });
+    if (other == group.end())
+        return std::nullopt;
+    const Queue& bad = *other->queue;
+
+    Finding finding{"duplicate-" + bad.name,
+                    Severity::worthKnowing,
+                    Confidence::certain,
+                    Glyph::printer,
+                    "This printer is listed twice",
+                    std::nullopt,
+                    evidence(deviceURI, group),
+                    Fix::deleteQueue(bad.name, bad.displayName),
+                    std::nullopt};
+    if (good.isDefault) {
+        finding.severity = Severity::degrading;
+        finding.detail = std::string(twice) +
+                         "The one you're printing to is correct; the duplicate is set up wrong "
+                         "and would print badly.";
+    } else if (bad.isDefault) {
+        finding.severity = Severity::blocking;
+        finding.detail = std::string(twice) +
+                         "The one being used is the duplicate \u2014 that's why printing comes "
+                         "out wrong.";
+        finding.fix = Fix::makeDefault(good.name, good.displayName);
+    } else {
+        finding.detail = std::string(twice) +
+                         "Neither is the printer you're currently printing to, so it isn't "
+                         "causing you trouble today.";
+    }
+    return finding;
+}
+
+} // namespace
+
+std::vector<Finding> duplicateListings(const PrinterWorld& world) {
+    // Ordered by device URI, byte by byte; each group keeps world order.
+    std::map<std::string_view, std::vector<Listing>> byDevice;
+    for (const Queue& q : world.queues) {
+        // An unknown address says nothing about which printer a queue is.
+        if (q.deviceURI.empty())
+            continue;
+        byDevice[q.deviceURI].push_back({&q, false});
+    }
+
+    std::vector<Finding> found;
+    for (auto& [deviceURI, group] : byDevice) {
+        if (group.size() < 2)
+            continue;
+        for (Listing& listing : group)
+            listing.generic = isGenericDriver(listing.queue->makeAndModel);
+        if (auto finding = duplicate(deviceURI, group))
+            found.push_back(std::move(*finding));
+    }
+    return found;
+}
+
+} // namespace tonerwise::Rules::families

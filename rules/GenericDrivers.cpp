@@ -1,1 +1,59 @@
-// placeholder
+#include "Families.h"
+#include "Maker.h"
+#include "Rules.h"
+#include "Text.h"
+
+namespace tonerwise {
+
+namespace Rules {
+
+bool isGenericDriver(std::string_view makeAndModel) {
+    const std::string text = text::lowercased(makeAndModel);
+    return text.find("generic") != std::string::npos || text.starts_with("local raw") ||
+           text.find("raw queue") != std::string::npos;
+}
+
+std::string driverDetail(std::string_view makeAndModel) {
+    std::string detail =
+        "Your computer is using a general-purpose stand-in instead of the software made for this "
+        "model, so pages come out wrong. Try Software Update first \u2014 Apple supplies the "
+        "software for most printers, and if it has yours it will install it for you.";
+    if (auto maker = Maker::identify(makeAndModel))
+        return detail + " If that doesn't have it, " + maker->name +
+               " have it on their own support site, and the button below opens it.";
+    return detail +
+           " If that doesn't have it, the firm that made the printer will have it on their "
+           "support site.";
+}
+
+std::string driverQuery(std::string_view makeAndModel) {
+    auto maker = Maker::identify(makeAndModel);
+    return (maker ? maker->name + " " : "") + "printer driver macOS";
+}
+
+} // namespace Rules
+
+namespace Rules::families {
+
+// The default flag is what counts here, not the fallback to the first queue.
+std::vector<Finding> genericDrivers(const PrinterWorld& world) {
+    std::vector<Finding> found;
+    for (const Queue& q : world.queues) {
+        if (!q.isDefault || !isGenericDriver(q.makeAndModel))
+            continue;
+        found.push_back(
+            {"generic-driver-" + q.name,
+             Severity::degrading,
+             Confidence::certain,
+             Glyph::software,
+             "The wrong printer software is installed",
+             driverDetail(q.makeAndModel),
+             {q.name + ": printer-make-and-model = " + q.makeAndModel},
+             Fix::openSoftwareUpdate(),
+             Fix::findDriver(Maker::identify(q.makeAndModel), driverQuery(q.makeAndModel))});
+    }
+    return found;
+}
+
+} // namespace Rules::families
+} // namespace tonerwise

@@ -1,1 +1,69 @@
-// placeholder
+#include "Families.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace tonerwise::Rules::families {
+
+namespace {
+
+constexpr double secondsPerDay = 86400;
+constexpr double secondsPerHour = 3600;
+
+// Whole units in a positive age, truncated. An age too large for 64 bits
+// (infinity included) saturates rather than overflowing the conversion.
+std::int64_t wholeUnits(double seconds, double unit) {
+    double units = std::trunc(seconds / unit);
+    // 2^63: the first value a signed 64-bit integer cannot hold.
+    constexpr double tooLarge = 9223372036854775808.0;
+    if (units >= tooLarge)
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(units);
+}
+
+Finding paused(const Queue& q) {
+    return {"paused",
+            Severity::blocking,
+            Confidence::certain,
+            Glyph::queue,
+            "Printing is paused",
+            "Your printer is fine \u2014 this computer was told to hold everything back.",
+            {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
+            Fix::resumeQueue(q.name),
+            std::nullopt};
+}
+
+Finding stuckJobs(const Queue& q, double age) {
+    std::int64_t days = wholeUnits(age, secondsPerDay);
+    std::string when = days >= 2 ? std::to_string(days) + " days ago" : "yesterday";
+    return {"stuck-jobs",
+            Severity::blocking,
+            Confidence::certain,
+            Glyph::queue,
+            "Something's stuck in the queue",
+            "It's been waiting since " + when +
+                ", and everything you've printed since is behind it.",
+            {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
+             std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
+            Fix::cancelJobs(q.name),
+            std::nullopt};
+}
+
+} // namespace
+
+std::vector<Finding> pausedOrStuck(const PrinterWorld& world) {
+    const Queue* q = world.defaultQueue();
+    if (!q)
+        return {};
+    std::vector<Finding> found;
+    if (q->state == QueueState::stopped || q->has("paused"))
+        found.push_back(paused(*q));
+    // A NaN age compares false here: it says nothing about how long anything waited.
+    if (q->pendingJobs >= 1 && q->oldestJobAge && *q->oldestJobAge > secondsPerDay)
+        found.push_back(stuckJobs(*q, *q->oldestJobAge));
+    return found;
+}
+
+} // namespace tonerwise::Rules::families
