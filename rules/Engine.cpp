@@ -1,9 +1,111 @@
+#include "Families.h"
 #include "Rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 
 namespace tonerwise::Rules {
 
-Diagnosis diagnose(const PrinterWorld&) {
-    return Diagnosis({}, std::nullopt, {});
+namespace {
+
+Diagnosis noPrinters() {
+    Status status{"No printer", "", false, "There's no printer set up on this computer.",
+                  "Nothing has been added yet."};
+    Finding finding{"no-printers",
+                    Severity::blocking,
+                    Confidence::certain,
+                    Glyph::printer,
+                    "There's no printer set up yet",
+                    "Nothing has been added, so there's nowhere for your printing to go.",
+                    {"cupsGetDests returned 0 destinations"},
+                    Fix::guidance("add-printer"),
+                    std::nullopt};
+    return Diagnosis(std::move(status), std::move(finding), {});
+}
+
+int confidenceWeight(Confidence confidence) {
+    switch (confidence) {
+    case Confidence::certain:
+        return 2;
+    case Confidence::likely:
+        return 1;
+    case Confidence::possible:
+        return 0;
+    }
+    return 0;
+}
+
+// Any blocking finding outranks any degrading one, whatever the confidences.
+int score(const Finding& finding) {
+    return 10 * static_cast<int>(finding.severity) + confidenceWeight(finding.confidence);
+}
+
+Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t otherCount) {
+    const Queue* dq = world.defaultQueue();
+    Status result;
+    result.printerName = !dq ? "No printer" : dq->displayName.empty() ? dq->name : dq->displayName;
+    result.queueName = dq ? dq->name : "";
+    if (blocking) {
+        result.canPrint = false;
+        result.headline = "Something is stopping your printing.";
+        return result;
+    }
+
+    std::vector<std::string> phrases;
+    if (std::holds_alternative<SawPrinter>(world.discovery))
+        phrases.emplace_back("it's switched on and I can reach it");
+    if (dq) {
+        if (dq->pendingJobs != 0)
+            phrases.push_back(std::to_string(dq->pendingJobs) +
+                              (dq->pendingJobs == 1 ? " page is" : " pages are") + " printing now");
+        else
+            phrases.emplace_back("nothing is waiting to print");
+    }
+
+    result.canPrint = true;
+    result.headline =
+        otherCount > 0 ? "Nothing is stopping you printing." : "Your printer is working.";
+    for (const std::string& phrase : phrases)
+        result.detail += (result.detail.empty() ? "" : ", ") + phrase;
+    if (!result.detail.empty()) {
+        // Every phrase is our own ASCII text, so upper-casing one byte is enough.
+        result.detail[0] =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(result.detail[0])));
+        result.detail += ".";
+    }
+    return result;
+}
+
+} // namespace
+
+Diagnosis diagnose(const PrinterWorld& world) {
+    if (world.queues.empty())
+        return noPrinters();
+
+    std::vector<Finding> findings;
+    for (auto family :
+         {families::physicalFaults, families::pausedOrStuck, families::reachability,
+          families::duplicateListings, families::genericDrivers, families::supplies}) {
+        std::vector<Finding> found = family(world);
+        findings.insert(findings.end(), std::make_move_iterator(found.begin()),
+                        std::make_move_iterator(found.end()));
+    }
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding& a, const Finding& b) { return score(a) > score(b); });
+
+    auto first = std::find_if(findings.begin(), findings.end(),
+                              [](const Finding& f) { return f.severity == Severity::blocking; });
+    std::optional<Finding> blocking;
+    if (first != findings.end())
+        blocking = *first;
+
+    auto otherCount = static_cast<std::int64_t>(findings.size()) - (blocking ? 1 : 0);
+    Status headline = status(world, blocking ? &*blocking : nullptr, otherCount);
+
+    if (blocking)
+        std::erase_if(findings, [&](const Finding& f) { return f.id == blocking->id; });
+    return Diagnosis(std::move(headline), std::move(blocking), std::move(findings));
 }
 
 } // namespace tonerwise::Rules
