@@ -1,0 +1,169 @@
+#include "PrintOutcome.h"
+#include "tests/harness/CupsServer.h"
+
+#include <cups/cups.h>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tonerwise::Fixes {
+namespace {
+
+namespace fs = std::filesystem;
+using harness::CupsServer;
+using harness::QueueFixture;
+
+// What the server says about one queue now.
+struct Seen {
+    bool exists = false;
+    bool isDefault = false;
+    std::string state; // printer-state: "3" idle, "5" stopped
+    std::vector<std::string> activeJobTitles;
+};
+
+// libcups keeps the server and HOME it first saw per thread, so each look
+// runs on a fresh thread of its own.
+Seen look(const std::string& queue) {
+    return std::async(
+               std::launch::async,
+               [&] {
+                   Seen seen;
+                   cups_dest_t* dests = nullptr;
+                   int count = cupsGetDests(&dests);
+                   if (cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, count, dests)) {
+                       seen.exists = true;
+                       seen.isDefault = dest->is_default;
+                       if (const char* state =
+                               cupsGetOption("printer-state", dest->num_options, dest->options))
+                           seen.state = state;
+                   }
+                   cupsFreeDests(count, dests);
+                   cups_job_t* jobs = nullptr;
+                   int jobCount = cupsGetJobs(&jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+                   for (int i = 0; i < jobCount; ++i)
+                       seen.activeJobTitles.push_back(jobs[i].title);
+                   cupsFreeJobs(jobCount, jobs);
+                   return seen;
+               })
+        .get();
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A private cupsd with the queues, and the client environment pointing at it;
+// the test page goes into a runtime folder inside the server's folder.
+class RealCups : public ::testing::Test {
+  protected:
+    void serve(std::vector<QueueFixture> queues) {
+        cups = std::make_unique<CupsServer>(std::move(queues));
+        cups->environment().apply();
+        auto runtime = cups->folder() / "runtime";
+        fs::create_directory(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    std::unique_ptr<CupsServer> cups;
+};
+
+TEST_F(RealCups, ResumeQueueStartsAStoppedQueue) {
+    serve({{.name = "Office", .stopped = true}});
+    ASSERT_EQ(look("Office").state, "5");
+    EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::success("Printing has started again."));
+    EXPECT_EQ(look("Office").state, "3");
+}
+
+TEST_F(RealCups, CancelJobsLeavesNoActiveJobs) {
+    serve({{.name = "Office", .stopped = true}});
+    cups->submitJob("Office");
+    cups->submitJob("Office");
+    ASSERT_EQ(look("Office").activeJobTitles.size(), 2u);
+    EXPECT_EQ(apply(Fix::cancelJobs("Office")),
+              Outcome::success("The stuck pages have been thrown away."));
+    EXPECT_TRUE(look("Office").activeJobTitles.empty());
+}
+
+TEST_F(RealCups, MakeDefaultChangesThisUsersDefault) {
+    serve({{.name = "Office", .isDefault = true}, {.name = "Office_2"}});
+    EXPECT_EQ(apply(Fix::makeDefault("Office_2", "Office Laser")),
+              Outcome::success("Office Laser is now the one your printing goes to."));
+    EXPECT_TRUE(look("Office_2").isDefault);
+    EXPECT_FALSE(look("Office").isDefault);
+    EXPECT_TRUE(fs::exists(cups->folder() / "home/.cups/lpoptions"));
+}
+
+TEST_F(RealCups, DeleteQueueRemovesOnlyThatQueue) {
+    serve({{.name = "Office_Laser"}, {.name = "Office_Laser_1"}});
+    EXPECT_EQ(apply(Fix::deleteQueue("Office_Laser_1", "Office Laser (copy)")),
+              Outcome::success("The duplicate listing for Office Laser (copy) is gone. Your "
+                               "printer is untouched."));
+    EXPECT_FALSE(look("Office_Laser_1").exists);
+    EXPECT_TRUE(look("Office_Laser").exists);
+}
+
+TEST_F(RealCups, PrintTestPageQueuesTheTestPage) {
+    serve({{.name = "Office", .stopped = true}});
+    EXPECT_EQ(apply(Fix::printTestPage("Office")), Outcome::success("I've sent a test page."));
+    EXPECT_EQ(look("Office").activeJobTitles, std::vector<std::string>{"tonerwise-test-page.txt"});
+    // The first job's first document, as the server spooled it.
+    EXPECT_EQ(contents(cups->folder() / "spool/d00001-001"),
+              "This is a test page from Tonerwise.\n\nIf you can read this, your printer is "
+              "working.\n");
+}
+
+TEST_F(RealCups, AMissingQueueFailsWithTheToolsOwnWords) {
+    serve({{.name = "Office"}});
+    struct Case {
+        Fix fix;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {Fix::resumeQueue("Nowhere"), "cupsenable: Operation failed: client-error-not-found"},
+        {Fix::cancelJobs("Nowhere"), "cancel: Error - unknown destination \"Nowhere\"."},
+        {Fix::makeDefault("Nowhere", "Nowhere"), "lpoptions: Unknown printer or class."},
+        {Fix::deleteQueue("Nowhere", "Nowhere"), "lpadmin: The printer or class does not exist."},
+        {Fix::printTestPage("Nowhere"), "lp: Error - The printer or class does not exist."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(apply(c.fix), Outcome::failed(c.reason)) << c.reason;
+}
+
+TEST_F(RealCups, AQueueThisAccountMayNotChangeIsNotPermitted) {
+    // The lock refuses sending documents too, so the queue holds no jobs.
+    serve({{.name = "Office", .stopped = true, .locked = true}});
+    EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::notPermitted());
+    EXPECT_EQ(apply(Fix::cancelJobs("Office")), Outcome::notPermitted());
+    EXPECT_EQ(look("Office").state, "5");
+}
+
+TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {
+    serve({{.name = "Office"}});
+    // The fix runs in a child that has become nobody; its exit status carries the verdict.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                       ::setresuid(65534, 65534, 65534) == 0;
+        ::_exit(!dropped                                                                 ? 2
+                : apply(Fix::deleteQueue("Office", "Office")) == Outcome::notPermitted() ? 0
+                                                                                         : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(look("Office").exists);
+}
+
+} // namespace
+} // namespace tonerwise::Fixes
