@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cups/cups.h>
 #include <fstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -131,6 +132,11 @@ void CupsServer::restart(std::string fakeClock) {
 Environment CupsServer::environment() const {
     return {.set = {{"CUPS_SERVER", socket()}, {"HOME", folder_ / "home"}},
             .unset = {"PRINTER", "LPDEST"}};
+}
+
+void CupsServer::useInThisProcess() const {
+    environment().apply();
+    cupsSetServer(nullptr);
 }
 
 int CupsServer::submitJob(const std::string& queue) {

@@ -5,7 +5,7 @@
 //
 //   harness::CupsServer cups({{.name = "Office", .info = "Office Laser",
 //                              .stopped = true, .isDefault = true}});
-//   cups.environment().apply();   // CUPS_SERVER and HOME set, PRINTER/LPDEST unset
+//   cups.useInThisProcess();      // CUPS_SERVER and HOME set, PRINTER/LPDEST unset
 //   cups.submitJob("Office");     // held, as the queue is stopped
 //   // libcups and cupsenable, cancel, lpoptions, lpadmin, lp now use it
 //
@@ -14,8 +14,9 @@
 //   cups.submitJob("Office");
 //   cups.restart();
 //
-// Construct it on the thread that outlives it (the parent-death signal is
-// tied to the creating thread). From bash: tests/harness/private-cupsd.
+// libcups reads HOME once per thread: call useInThisProcess before the thread's
+// first libcups call. Construct the server on the thread that outlives it (the parent-death signal
+// is tied to the creating thread). From bash: tests/harness/private-cupsd.
 #pragma once
 
 #include "ChildProcess.h"
@@ -58,6 +59,9 @@ class CupsServer {
 
     // What a client needs: CUPS_SERVER, an empty HOME, no PRINTER or LPDEST.
     Environment environment() const;
+    // Applies environment() here and makes this thread's libcups, which keeps
+    // the server it first used, look it up again.
+    void useInThisProcess() const;
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path socket() const { return folder_ / "run/cups.sock"; }
     pid_t pid() const { return cupsd_ ? cupsd_->pid() : -1; }

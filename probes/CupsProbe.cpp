@@ -1,0 +1,96 @@
+#include "CupsProbe.h"
+
+#include "OptionText.h"
+
+#include <chrono>
+#include <cups/cups.h>
+#include <map>
+#include <strings.h>
+
+namespace tonerwise::CupsProbe {
+
+namespace {
+
+struct Jobs {
+    std::int64_t count = 0;
+    std::optional<time_t> oldest;
+};
+
+// Queue names are matched without regard to case by the print service.
+struct CaseInsensitive {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }
+};
+using JobsByQueue = std::map<std::string, Jobs, CaseInsensitive>;
+
+// One query for the active jobs of all users on every queue, grouped by the
+// queue each job was sent to: the same counts and oldest times as one query
+// per queue, without a round trip per queue.
+JobsByQueue readJobs() {
+    cups_job_t* list = nullptr;
+    int count = cupsGetJobs(&list, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+    JobsByQueue result;
+    for (int i = 0; i < count; ++i) {
+        const cups_job_t& job = list[i];
+        if (!job.dest)
+            continue;
+        Jobs& jobs = result[job.dest];
+        ++jobs.count;
+        if (!jobs.oldest || job.creation_time < *jobs.oldest)
+            jobs.oldest = job.creation_time;
+    }
+    cupsFreeJobs(count, list);
+    return result;
+}
+
+std::optional<std::string_view> option(const cups_dest_t& dest, const char* name) {
+    const char* value = cupsGetOption(name, dest.num_options, dest.options);
+    if (!value || !*value)
+        return std::nullopt;
+    return value;
+}
+
+double secondsSince1970() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, double now) {
+    std::string name = dest.name ? dest.name : "";
+    auto found = allJobs.find(name);
+    Jobs jobs = found == allJobs.end() ? Jobs{} : found->second;
+    return {
+        .name = name,
+        .displayName = std::string(option(dest, "printer-info").value_or(name)),
+        .isDefault = dest.is_default != 0,
+        .state = OptionText::state(option(dest, "printer-state")),
+        .reasons = OptionText::reasons(option(dest, "printer-state-reasons")),
+        .deviceURI = std::string(option(dest, "device-uri").value_or("")),
+        .makeAndModel = std::string(option(dest, "printer-make-and-model").value_or("")),
+        .markers = OptionText::markers(option(dest, "marker-names"), option(dest, "marker-colors"),
+                                       option(dest, "marker-levels")),
+        .pendingJobs = jobs.count,
+        // Not clamped: a job stamped in the future has a negative age.
+        .oldestJobAge =
+            jobs.oldest ? std::optional(now - static_cast<double>(*jobs.oldest)) : std::nullopt,
+    };
+}
+
+} // namespace
+
+std::vector<Queue> readQueues() {
+    cups_dest_t* dests = nullptr;
+    int count = cupsGetDests(&dests);
+    std::vector<Queue> result;
+    if (dests && count >= 1) {
+        JobsByQueue jobs = readJobs();
+        double now = secondsSince1970();
+        for (int i = 0; i < count; ++i)
+            result.push_back(queue(dests[i], jobs, now));
+    }
+    cupsFreeDests(count, dests);
+    return result;
+}
+
+} // namespace tonerwise::CupsProbe

@@ -1,0 +1,125 @@
+#include "ServiceBrowser.h"
+
+#include <algorithm>
+#include <avahi-client/client.h>
+#include <avahi-client/lookup.h>
+#include <avahi-common/thread-watch.h>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace tonerwise::ServiceBrowser {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long past the timeout the caller waits for a browse that has stopped
+// answering: long enough for a healthy one to stop its browsers.
+constexpr auto grace = std::chrono::milliseconds(500);
+
+// The names one browser has seen, filled on Avahi's poll thread.
+struct Collected {
+    std::mutex lock;
+    Names names;
+};
+
+void collect(AvahiServiceBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
+             const char* name, const char*, const char*, AvahiLookupResultFlags, void* userdata) {
+    if (event != AVAHI_BROWSER_NEW || !name)
+        return;
+    auto* collected = static_cast<Collected*>(userdata);
+    std::lock_guard guard(collected->lock);
+    collected->names.insert(name);
+}
+
+void ignoreClientState(AvahiClient*, AvahiClientState, void*) {}
+
+// One browse, shared between the thread that runs it and the caller, which
+// may stop waiting for it.
+struct Run {
+    std::vector<std::vector<std::string>> groups;
+    Clock::time_point end;
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    std::vector<Names> result;
+};
+
+std::vector<Names> runBrowsers(Run& run) {
+    std::vector<Names> result(run.groups.size());
+    AvahiThreadedPoll* poll = avahi_threaded_poll_new();
+    if (!poll)
+        return result;
+    int error = 0;
+    // Blocks without limit on a bus that accepts and never answers: the caller
+    // stops waiting at its deadline.
+    AvahiClient* client = avahi_client_new(avahi_threaded_poll_get(poll), AvahiClientFlags(0),
+                                           ignoreClientState, nullptr, &error);
+    if (!client) {
+        avahi_threaded_poll_free(poll);
+        return result;
+    }
+    std::list<Collected> collected; // stable addresses for the callbacks
+    std::vector<AvahiServiceBrowser*> browsers;
+    std::vector<std::vector<Collected*>> byGroup(run.groups.size());
+    for (std::size_t g = 0; g < run.groups.size(); ++g)
+        for (const auto& type : run.groups[g]) {
+            Collected& one = collected.emplace_back();
+            byGroup[g].push_back(&one);
+            // Created before the poll starts, so no lock is needed here.
+            if (auto* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC,
+                                                          AVAHI_PROTO_UNSPEC, type.c_str(), nullptr,
+                                                          AvahiLookupFlags(0), collect, &one))
+                browsers.push_back(browser);
+        }
+    if (avahi_threaded_poll_start(poll) == 0) {
+        std::this_thread::sleep_until(run.end);
+        avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
+    }
+    for (std::size_t g = 0; g < byGroup.size(); ++g)
+        for (Collected* one : byGroup[g]) {
+            std::lock_guard guard(one->lock);
+            result[g].insert(one->names.begin(), one->names.end());
+        }
+    for (auto* browser : browsers)
+        avahi_service_browser_free(browser);
+    avahi_client_free(client);
+    avahi_threaded_poll_free(poll);
+    return result;
+}
+
+} // namespace
+
+std::vector<Names> browse(const std::vector<std::vector<std::string>>& groups, double timeout) {
+    auto start = Clock::now();
+    auto span = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(std::max(timeout, 0.0)));
+    auto run = std::make_shared<Run>();
+    run->groups = groups;
+    run->end = start + span;
+
+    std::thread worker([run] {
+        auto result = runBrowsers(*run);
+        std::lock_guard guard(run->lock);
+        run->result = std::move(result);
+        run->done = true;
+        run->finished.notify_all();
+    });
+    std::unique_lock guard(run->lock);
+    if (!run->finished.wait_until(guard, run->end + grace, [&] { return run->done; })) {
+        // Stuck inside Avahi's client: leave it behind; it owns its state.
+        guard.unlock();
+        worker.detach();
+        return std::vector<Names>(groups.size());
+    }
+    auto result = std::move(run->result);
+    guard.unlock();
+    worker.join();
+    return result;
+}
+
+} // namespace tonerwise::ServiceBrowser

@@ -1,0 +1,179 @@
+#include "WorldPrinting.h"
+#include "probes/CupsProbe.h"
+#include "tests/harness/CupsServer.h"
+
+#include <chrono>
+#include <cups/cups.h>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace tonerwise {
+namespace {
+
+using harness::CupsServer;
+
+std::vector<std::string> names(const std::vector<Queue>& queues) {
+    std::vector<std::string> result;
+    for (const auto& q : queues)
+        result.push_back(q.name);
+    return result;
+}
+
+std::vector<std::string> raws(const std::vector<StateReason>& reasons) {
+    std::vector<std::string> result;
+    for (const auto& r : reasons)
+        result.push_back(r.raw);
+    return result;
+}
+
+TEST(CupsProbe, ReadsEveryQueueAsLaidOut) {
+    CupsServer cups({
+        {.name = "Office",
+         .info = "Office Laser",
+         .deviceURI = "ipp://127.0.0.1:9/ipp/print",
+         .stopped = true,
+         .reasons = {"media-empty-error", "toner-low-warning"},
+         .isDefault = true,
+         .makeAndModel = "Acme Laser 100",
+         .markerNames = {"Black Toner", "Cyan Ink", "Waste Box"},
+         .markerColors = {"#000000", "#00FFFF"},
+         .markerLevels = {"3", "80", "-1"}},
+        {.name = "Kitchen",
+         .info = "Kitchen Jet",
+         .deviceURI = "dnssd://Kitchen%20Jet._ipp._tcp.local./?uuid=1"},
+        {.name = "Den", .deviceURI = "usb://Maker/Model?serial=1"},
+        {.name = "Garage"},
+    });
+    cups.useInThisProcess();
+
+    auto queues = CupsProbe::readQueues();
+    ASSERT_EQ(names(queues), (std::vector<std::string>{"Den", "Garage", "Kitchen", "Office"}));
+    const Queue &den = queues[0], &garage = queues[1], &kitchen = queues[2], &office = queues[3];
+
+    EXPECT_EQ(office.displayName, "Office Laser");
+    EXPECT_TRUE(office.isDefault);
+    EXPECT_EQ(office.state, QueueState::stopped);
+    // A stopped queue is also "paused" to the scheduler.
+    EXPECT_EQ(raws(office.reasons),
+              (std::vector<std::string>{"paused", "media-empty-error", "toner-low-warning"}));
+    EXPECT_EQ(office.reasons[1].kind, "media-empty");
+    EXPECT_EQ(office.reasons[1].severity, ReasonSeverity::error);
+    EXPECT_EQ(office.deviceURI, "ipp://127.0.0.1:9/ipp/print");
+    EXPECT_EQ(office.makeAndModel, "Acme Laser 100");
+    EXPECT_EQ(office.markers, (std::vector<Marker>{{"Black Toner", "#000000", 3},
+                                                   {"Cyan Ink", "#00FFFF", 80},
+                                                   {"Waste Box", "", -1}}));
+    EXPECT_EQ(office.pendingJobs, 0);
+    EXPECT_EQ(office.oldestJobAge, std::nullopt);
+
+    // cupsd stops queues whose backend is missing (dnssd, usb) as it loads
+    // them, without a "paused" reason.
+    for (const Queue* q : {&den, &kitchen}) {
+        SCOPED_TRACE(q->name);
+        EXPECT_EQ(q->state, QueueState::stopped);
+        EXPECT_TRUE(q->reasons.empty()) << ::testing::PrintToString(q->reasons);
+        EXPECT_FALSE(q->isDefault);
+        EXPECT_EQ(q->makeAndModel, "Local Raw Printer"); // what cupsd says without a PPD
+        EXPECT_TRUE(q->markers.empty());
+    }
+    EXPECT_EQ(kitchen.displayName, "Kitchen Jet");
+    EXPECT_EQ(kitchen.deviceURI, "dnssd://Kitchen%20Jet._ipp._tcp.local./?uuid=1");
+    EXPECT_EQ(den.deviceURI, "usb://Maker/Model?serial=1");
+    EXPECT_EQ(den.displayName, "Den"); // no Info: the name
+
+    EXPECT_EQ(garage, (Queue{.name = "Garage",
+                             .displayName = "Garage",
+                             .state = QueueState::idle,
+                             .deviceURI = "file:///dev/null",
+                             .makeAndModel = "Local Raw Printer"}));
+}
+
+// Three jobs stamped 100, 50 and 10 seconds ago on a stopped queue.
+TEST(CupsProbe, CountsHeldJobsAndAgesTheOldest) {
+    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}}, "-100s");
+    cups.submitJob("Office");
+    cups.restart("-50s");
+    cups.submitJob("Office");
+    cups.restart("-10s");
+    cups.submitJob("Office");
+    cups.restart();
+    cups.useInThisProcess();
+
+    auto queues = CupsProbe::readQueues();
+    ASSERT_EQ(names(queues), (std::vector<std::string>{"Office", "Spare"}));
+    EXPECT_EQ(queues[0].pendingJobs, 3);
+    ASSERT_TRUE(queues[0].oldestJobAge);
+    EXPECT_NEAR(*queues[0].oldestJobAge, 100, 5);
+    EXPECT_EQ(queues[1].pendingJobs, 0);
+    EXPECT_EQ(queues[1].oldestJobAge, std::nullopt);
+}
+
+// The probe asks once for every active job; asking queue by queue, as the
+// print service's own per-destination query does, must give the same counts
+// and oldest times, for classes and instances too.
+TEST(CupsProbe, OneJobQueryAgreesWithOneQueryPerQueue) {
+    CupsServer cups({{.name = "Office", .stopped = true},
+                     {.name = "Member", .stopped = true},
+                     {.name = "Idle"}});
+    cups.useInThisProcess();
+    auto environment = cups.environment();
+    ASSERT_EQ(harness::runToEnd({"lpadmin", "-p", "Member", "-c", "Team"}, environment).status, 0);
+    ASSERT_EQ(harness::runToEnd({"cupsenable", "Team"}, environment).status, 0);
+    ASSERT_EQ(harness::runToEnd({"cupsaccept", "Team"}, environment).status, 0);
+    std::filesystem::create_directories(cups.folder() / "home/.cups");
+    std::ofstream(cups.folder() / "home/.cups/lpoptions") << "Dest Office/draft\n";
+    for (const char* queue : {"Office", "Office", "Team", "Member", "Team"})
+        cups.submitJob(queue);
+
+    auto queues = CupsProbe::readQueues();
+    ASSERT_EQ(names(queues),
+              (std::vector<std::string>{"Idle", "Member", "Office", "Office", "Team"}));
+    auto now = static_cast<double>(time(nullptr));
+    for (const auto& queue : queues) {
+        SCOPED_TRACE(queue.name);
+        cups_job_t* jobs = nullptr;
+        int count = cupsGetJobs(&jobs, queue.name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+        EXPECT_EQ(queue.pendingJobs, std::max(count, 0));
+        if (count > 0) {
+            time_t oldest = jobs[0].creation_time;
+            for (int i = 1; i < count; ++i)
+                oldest = std::min(oldest, jobs[i].creation_time);
+            ASSERT_TRUE(queue.oldestJobAge);
+            EXPECT_NEAR(*queue.oldestJobAge, now - static_cast<double>(oldest), 1.5);
+        } else {
+            EXPECT_EQ(queue.oldestJobAge, std::nullopt);
+        }
+        cupsFreeJobs(count, jobs);
+    }
+    EXPECT_EQ(queues[2].pendingJobs, 2);
+    EXPECT_EQ(queues[4].pendingJobs, 2);
+}
+
+// libcups marks one destination default; with a user default on an instance
+// that is the instance, which the probe lists under the plain name.
+TEST(CupsProbe, TakesTheDefaultFlagOfEachDestination) {
+    CupsServer cups({{.name = "Alpha", .isDefault = true}, {.name = "Beta"}});
+    cups.useInThisProcess();
+    std::filesystem::create_directories(cups.folder() / "home/.cups");
+    std::ofstream(cups.folder() / "home/.cups/lpoptions") << "Default Beta/draft\n";
+
+    auto queues = CupsProbe::readQueues();
+    ASSERT_EQ(names(queues), (std::vector<std::string>{"Alpha", "Beta", "Beta"}));
+    EXPECT_FALSE(queues[0].isDefault);
+    EXPECT_FALSE(queues[1].isDefault);
+    EXPECT_TRUE(queues[2].isDefault);
+}
+
+TEST(CupsProbe, NoQueuesAndNoSchedulerGiveAnEmptyList) {
+    CupsServer cups({});
+    cups.useInThisProcess();
+    EXPECT_TRUE(CupsProbe::readQueues().empty());
+
+    cups.stop();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(CupsProbe::readQueues().empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+} // namespace
+} // namespace tonerwise
