@@ -104,6 +104,16 @@ TEST_F(OpenPage, AMakerPageThatIsNotAValidHttpsAddressGivesASearch) {
     }
 }
 
+TEST_F(OpenPage, EveryKnownMakerHasItsOwnDriverPage) {
+    for (const auto& maker : Maker::all()) {
+        opened.clear();
+        auto outcome = apply(Fix::findDriver(maker, "driver"));
+        EXPECT_EQ(opened, std::vector<std::string>{maker.driverURL}) << maker.name;
+        ASSERT_TRUE(outcome.is<Outcome::Success>());
+        EXPECT_TRUE(outcome.as<Outcome::Success>()->message.starts_with(maker.name + "'s support"));
+    }
+}
+
 TEST_F(OpenPage, TheSearchTextIsTheOneQueryItemEscapedWhole) {
     struct Case {
         std::string text;
