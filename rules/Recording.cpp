@@ -70,8 +70,11 @@ json encodeDiscovery(const Discovery& discovery) {
 
 // ---- Reading, strictly
 
-// A recording nests five levels deep; room is left for keys added later.
+// A recording nests five levels deep and takes a few kilobytes; room is left
+// for keys added later. Beyond these limits a document is refused unread,
+// before the parser spends seconds and memory many times its size on it.
 constexpr std::size_t maxDepth = 64;
+constexpr std::size_t maxSize = 4 << 20;
 
 // Errors name the key path of the value at fault, e.g. "queues[2].state".
 [[noreturn]] void fail(const std::string& path, const std::string& problem) {
@@ -293,6 +296,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
 }
 
 PrinterWorld decode(std::string_view text) {
+    if (text.size() > maxSize)
+        throw DecodingError("larger than " + std::to_string(maxSize >> 20) + " MiB");
     json document;
     try {
         document = BoundedJson::parse(text, maxDepth);
