@@ -1,3 +1,4 @@
+#include "Printing.h"
 #include "TemporaryInfo.h"
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
@@ -31,8 +32,8 @@ class FakeService {
         process_.waitForFinished();
     }
 
-    std::string url(const std::string& path = "") const {
-        return "http://localhost:" + port_ + path;
+    std::string url(const std::string& path = "", const std::string& scheme = "http") const {
+        return scheme + "://localhost:" + port_ + path;
     }
 
     // The next request received: method, path, headers and body.
@@ -201,6 +202,11 @@ TEST(CloudHelper, ServiceThatNeverAnswersTimesOutAsOffline) {
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_EQ(service.request()["method"], "POST");
+}
+
+TEST(CloudHelper, CertificateNobodyVouchesForIsOffline) {
+    FakeService service({"--tls", "200", R"({"message":"Is it on?"})"});
+    EXPECT_EQ(askService(service.url("", "https")), HelperOutcome(HelperError::offline()));
 }
 
 TEST(CloudHelper, AnswerThatIsNotHttpIsNoReply) {

@@ -1,3 +1,4 @@
+#include "Printing.h"
 #include "assistants/HelperError.h"
 #include "assistants/HelperPrompt.h"
 #include "assistants/HelperReply.h"

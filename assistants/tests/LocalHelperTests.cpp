@@ -1,3 +1,4 @@
+#include "Printing.h"
 #include "TemporaryInfo.h"
 #include "assistants/HelperPrompt.h"
 #include "assistants/LanguageModel.h"
