@@ -1,12 +1,13 @@
 #include "PrintOutcome.h"
+#include "probes/CupsProbe.h"
 #include "tests/harness/CupsServer.h"
 
-#include <cups/cups.h>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,38 +19,17 @@ namespace fs = std::filesystem;
 using harness::CupsServer;
 using harness::QueueFixture;
 
-// What the server says about one queue now.
-struct Seen {
-    bool exists = false;
-    bool isDefault = false;
-    std::string state; // printer-state: "3" idle, "5" stopped
-    std::vector<std::string> activeJobTitles;
-};
-
-// libcups keeps the server and HOME it first saw per thread, so each look
-// runs on a fresh thread of its own.
-Seen look(const std::string& queue) {
-    return std::async(
-               std::launch::async,
-               [&] {
-                   Seen seen;
-                   cups_dest_t* dests = nullptr;
-                   int count = cupsGetDests(&dests);
-                   if (cups_dest_t* dest = cupsGetDest(queue.c_str(), nullptr, count, dests)) {
-                       seen.exists = true;
-                       seen.isDefault = dest->is_default;
-                       if (const char* state =
-                               cupsGetOption("printer-state", dest->num_options, dest->options))
-                           seen.state = state;
-                   }
-                   cupsFreeDests(count, dests);
-                   cups_job_t* jobs = nullptr;
-                   int jobCount = cupsGetJobs(&jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
-                   for (int i = 0; i < jobCount; ++i)
-                       seen.activeJobTitles.push_back(jobs[i].title);
-                   cupsFreeJobs(jobCount, jobs);
-                   return seen;
-               })
+// The queue as the probe reports it now; none when the server has no such queue.
+// libcups keeps the server and HOME it first saw per thread, so each look runs
+// on a fresh thread of its own.
+std::optional<Queue> look(const std::string& name) {
+    return std::async(std::launch::async,
+                      [&]() -> std::optional<Queue> {
+                          for (auto& queue : CupsProbe::readQueues())
+                              if (queue.name == name)
+                                  return queue;
+                          return std::nullopt;
+                      })
         .get();
 }
 
@@ -79,27 +59,27 @@ class RealCups : public ::testing::Test {
 
 TEST_F(RealCups, ResumeQueueStartsAStoppedQueue) {
     serve({{.name = "Office", .stopped = true}});
-    ASSERT_EQ(look("Office").state, "5");
+    ASSERT_EQ(look("Office")->state, QueueState::stopped);
     EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::success("Printing has started again."));
-    EXPECT_EQ(look("Office").state, "3");
+    EXPECT_EQ(look("Office")->state, QueueState::idle);
 }
 
 TEST_F(RealCups, CancelJobsLeavesNoActiveJobs) {
     serve({{.name = "Office", .stopped = true}});
     cups->submitJob("Office");
     cups->submitJob("Office");
-    ASSERT_EQ(look("Office").activeJobTitles.size(), 2u);
+    ASSERT_EQ(look("Office")->pendingJobs, 2);
     EXPECT_EQ(apply(Fix::cancelJobs("Office")),
               Outcome::success("The stuck pages have been thrown away."));
-    EXPECT_TRUE(look("Office").activeJobTitles.empty());
+    EXPECT_EQ(look("Office")->pendingJobs, 0);
 }
 
 TEST_F(RealCups, MakeDefaultChangesThisUsersDefault) {
     serve({{.name = "Office", .isDefault = true}, {.name = "Office_2"}});
     EXPECT_EQ(apply(Fix::makeDefault("Office_2", "Office Laser")),
               Outcome::success("Office Laser is now the one your printing goes to."));
-    EXPECT_TRUE(look("Office_2").isDefault);
-    EXPECT_FALSE(look("Office").isDefault);
+    EXPECT_TRUE(look("Office_2")->isDefault);
+    EXPECT_FALSE(look("Office")->isDefault);
     EXPECT_TRUE(fs::exists(cups->folder() / "home/.cups/lpoptions"));
 }
 
@@ -108,14 +88,14 @@ TEST_F(RealCups, DeleteQueueRemovesOnlyThatQueue) {
     EXPECT_EQ(apply(Fix::deleteQueue("Office_Laser_1", "Office Laser (copy)")),
               Outcome::success("The duplicate listing for Office Laser (copy) is gone. Your "
                                "printer is untouched."));
-    EXPECT_FALSE(look("Office_Laser_1").exists);
-    EXPECT_TRUE(look("Office_Laser").exists);
+    EXPECT_EQ(look("Office_Laser_1"), std::nullopt);
+    EXPECT_NE(look("Office_Laser"), std::nullopt);
 }
 
 TEST_F(RealCups, PrintTestPageQueuesTheTestPage) {
     serve({{.name = "Office", .stopped = true}});
     EXPECT_EQ(apply(Fix::printTestPage("Office")), Outcome::success("I've sent a test page."));
-    EXPECT_EQ(look("Office").activeJobTitles, std::vector<std::string>{"tonerwise-test-page.txt"});
+    EXPECT_EQ(look("Office")->pendingJobs, 1);
     // The first job's first document, as the server spooled it.
     EXPECT_EQ(contents(cups->folder() / "spool/d00001-001"),
               "This is a test page from Tonerwise.\n\nIf you can read this, your printer is "
@@ -144,7 +124,7 @@ TEST_F(RealCups, AQueueThisAccountMayNotChangeIsNotPermitted) {
     serve({{.name = "Office", .stopped = true, .locked = true}});
     EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::notPermitted());
     EXPECT_EQ(apply(Fix::cancelJobs("Office")), Outcome::notPermitted());
-    EXPECT_EQ(look("Office").state, "5");
+    EXPECT_EQ(look("Office")->state, QueueState::stopped);
 }
 
 TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {
@@ -162,7 +142,7 @@ TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_TRUE(look("Office").exists);
+    EXPECT_NE(look("Office"), std::nullopt);
 }
 
 } // namespace
