@@ -1,27 +1,18 @@
 #include "CupsServer.h"
 
+#include "TemporaryFolder.h"
+
 #include <chrono>
-#include <cstdlib>
 #include <cups/cups.h>
 #include <fstream>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace tonerwise::harness {
 
 namespace {
 
 const std::filesystem::path script = TONERWISE_HARNESS_DIR "/private-cupsd";
-
-std::filesystem::path makeTemporaryFolder(const char* pattern) {
-    std::string path = (std::filesystem::temp_directory_path() / pattern).string();
-    if (!mkdtemp(path.data()))
-        throw std::runtime_error("harness: mkdtemp failed");
-    return path;
-}
 
 // printers.conf takes the rest of the line as the value; an unescaped "#"
 // would start a comment.
@@ -37,15 +28,6 @@ std::string attributeList(const std::vector<std::string>& values) {
         }
     }
     return result;
-}
-
-bool answers(const std::filesystem::path& socketPath) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{.sun_family = AF_UNIX};
-    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
 }
 
 } // namespace
@@ -110,7 +92,7 @@ void CupsServer::start(const std::string& fakeClock) {
     cupsd_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"bash", script, "run", folder_}, environment);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!answers(socket())) {
+    while (!socketAnswers(socket())) {
         if (!cupsd_->running() || std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("harness: cupsd did not start: " + cupsd_->output() +
                                      "; see " + (folder_ / "log").string());

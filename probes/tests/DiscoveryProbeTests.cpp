@@ -1,0 +1,137 @@
+#include "WorldPrinting.h"
+#include "probes/DiscoveryProbe.h"
+#include "tests/harness/AvahiNetwork.h"
+
+#include <chrono>
+#include <future>
+#include <gtest/gtest.h>
+
+namespace tonerwise {
+namespace {
+
+using namespace std::chrono_literals;
+using harness::AvahiNetwork;
+using std::nullopt;
+
+TEST(DiscoveryProbe, ServiceNameFromDeviceURI) {
+    struct Case {
+        std::string_view uri;
+        std::optional<std::string> name;
+    };
+    for (const auto& [uri, name] : std::vector<Case>{
+             {"dnssd://Office%20Laser._ipp._tcp.local./?uuid=1234", "Office Laser"},
+             {"dnssd://Office%20Laser._ipps._tcp.local./?uuid=1234", "Office Laser"},
+             {"dnssd://Office._printer._tcp.local.", "Office"},
+             {"dnssd://Office._pdl-datastream._tcp.local./", "Office"},
+             {"dnssd://Office._scanner._tcp.local.", nullopt},
+             {"dnssd://Bad%ZZname._ipp._tcp.local.", "Bad%ZZname"},
+             {"dnssd://Cut%2._ipp._tcp.local.", "Cut%2"},
+             {"dnssd://Latin%FF._ipp._tcp.local.", "Latin%FF"}, // not UTF-8 once decoded
+             {"dnssd://Caf%C3%A9._ipp._tcp.local.", "Café"},
+             // A later type in the list still wins when an earlier one occurs.
+             {"dnssd://A._printer._tcp.B._ipp._tcp.local.", "A._printer._tcp.B"},
+             {"dnssd://Office?x=._ipp._tcp", nullopt}, // the query is cut off first
+             {"ipp://192.168.1.20/ipp/print", nullopt},
+             {"usb://Maker/Model", nullopt},
+             {"DNSSD://Office._ipp._tcp.local.", nullopt},
+             {"", nullopt},
+         })
+        EXPECT_EQ(DiscoveryProbe::serviceName(uri), name) << uri;
+}
+
+TEST(DiscoveryProbe, JudgesWhatWasSeen) {
+    using Names = std::set<std::string>;
+    struct Case {
+        std::optional<std::string> name;
+        Names printers, others;
+        Discovery expected;
+    };
+    for (const auto& [name, printers, others, expected] : std::vector<Case>{
+             {"Office Laser", {"OFFICE LASER"}, {}, SawPrinter{}},
+             {"café ünïcode", {"CAFÉ ÜNÏCODE"}, {}, SawPrinter{}},
+             {"Caf\u00e9", {"CAFE\u0301"}, {}, SawPrinter{}}, // composed and decomposed accent
+             {"Office", {"Office Laser"}, {}, SawOthersNotPrinter{1}},
+             {"Office", {"A", "B"}, {"C", "D", "E"}, SawOthersNotPrinter{5}},
+             {"Office", {"Duo"}, {"Duo"}, SawOthersNotPrinter{2}},
+             {"Office", {}, {"Office"}, SawOthersNotPrinter{1}}, // only printer types can match
+             {"Office", {}, {}, SawNothing{}},
+             {nullopt, {"Anything"}, {"TV"}, SawPrinter{}},
+             {nullopt, {}, {"TV", "Speaker"}, SawOthersNotPrinter{2}},
+             {nullopt, {}, {}, SawNothing{}},
+         })
+        EXPECT_EQ(DiscoveryProbe::judge(name, printers, others), expected)
+            << name.value_or("(no name)");
+}
+
+TEST(DiscoveryProbe, SeesAnnouncementsOnARealNetwork) {
+    AvahiNetwork network;
+    auto published = network.publish({
+        {"OFFICE LASER", "_ipp._tcp"},
+        {"Café Ünïcode", "_ipps._tcp"},
+        {"Kitchen TV", "_airplay._tcp"},
+        {"Café Ünïcode", "_http._tcp"},
+        {"Scanner", "_scanner._tcp"}, // not a browsed type
+    });
+    ASSERT_EQ(published, (std::vector<std::string>{"OFFICE LASER", "Café Ünïcode", "Kitchen TV",
+                                                   "Café Ünïcode", "Scanner"}));
+    network.environment().apply();
+
+    // At the same time, each on its own client.
+    auto look = [](std::optional<std::string> name) {
+        return std::async(std::launch::async, [name] { return DiscoveryProbe::look(name, 1.5); });
+    };
+    auto byName = look("Office Laser");
+    auto unicode = look("café ünïcode");
+    auto missing = look("Nobody Here");
+    auto noName = look(nullopt);
+    EXPECT_EQ(byName.get(), Discovery{SawPrinter{}});
+    EXPECT_EQ(unicode.get(), Discovery{SawPrinter{}});
+    EXPECT_EQ(missing.get(), Discovery{SawOthersNotPrinter{4}});
+    EXPECT_EQ(noName.get(), Discovery{SawPrinter{}});
+}
+
+TEST(DiscoveryProbe, OnlyOtherDevicesOrNothing) {
+    AvahiNetwork network;
+    network.environment().apply();
+    EXPECT_EQ(DiscoveryProbe::look("Office", 1.0), Discovery{SawNothing{}});
+    network.publish({{"Kitchen TV", "_googlecast._tcp"}});
+    EXPECT_EQ(DiscoveryProbe::look(nullopt, 1.0), Discovery{SawOthersNotPrinter{1}});
+}
+
+// libdbus reads the bus address once per process, so one case per test.
+void expectNothingAtOnce(const harness::Environment& environment) {
+    environment.apply();
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    auto start = std::chrono::steady_clock::now();
+    auto result = DiscoveryProbe::look("Office", 4.0);
+    auto took = std::chrono::steady_clock::now() - start;
+    auto printed =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, Discovery{SawNothing{}});
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(printed, "");
+}
+
+TEST(DiscoveryProbe, NoDaemonReportsNothingAtOnce) {
+    AvahiNetwork busOnly(AvahiNetwork::Daemon::absent);
+    expectNothingAtOnce(busOnly.environment());
+}
+
+TEST(DiscoveryProbe, NoBusReportsNothingAtOnce) {
+    expectNothingAtOnce(
+        {.set = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tonerwise/bus"}}});
+}
+
+TEST(DiscoveryProbe, AHungBusCannotHoldTheBrowsePastItsDeadline) {
+    harness::SilentBus bus;
+    bus.environment().apply();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DiscoveryProbe::look("Office", 1.0), Discovery{SawNothing{}});
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 1s);
+    EXPECT_LT(took, 2s);
+}
+
+} // namespace
+} // namespace tonerwise
