@@ -64,6 +64,22 @@ HelperOutcome outcomeOf(QNetworkReply& reply) {
         return HelperError::failed(notUnderstood);
     return HelperReply::fromAnswer(message->get_ref<const std::string&>());
 }
+
+// Compact JSON with "instructions" and "turns".
+QByteArray requestBody(const std::vector<HelperTurn>& turns,
+                       const std::vector<std::string>& evidence) {
+    auto sentTurns = nlohmann::json::array();
+    for (const auto& turn : turns)
+        sentTurns.push_back(
+            {{"speaker", turn.speaker == HelperTurn::Speaker::user ? "user" : "helper"},
+             {"text", turn.text}});
+    nlohmann::json body = {{"instructions", HelperPrompt::instructions(evidence)},
+                           {"turns", sentTurns}};
+    // Text that is not valid UTF-8 is sent with replacement characters rather than failing.
+    return QByteArray::fromStdString(
+        body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 } // namespace
 
 std::optional<QUrl> CloudHelper::proxy() {
@@ -77,20 +93,6 @@ std::optional<QUrl> CloudHelper::proxy() {
     if (parts.scheme == "https" || parts.host == "localhost")
         return url;
     return std::nullopt;
-}
-
-QByteArray CloudHelper::requestBody(const std::vector<HelperTurn>& turns,
-                                    const std::vector<std::string>& evidence) {
-    auto sentTurns = nlohmann::json::array();
-    for (const auto& turn : turns)
-        sentTurns.push_back(
-            {{"speaker", turn.speaker == HelperTurn::Speaker::user ? "user" : "helper"},
-             {"text", turn.text}});
-    nlohmann::json body = {{"instructions", HelperPrompt::instructions(evidence)},
-                           {"turns", sentTurns}};
-    // Text that is not valid UTF-8 is sent with replacement characters rather than failing.
-    return QByteArray::fromStdString(
-        body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 QCoro::Task<HelperOutcome> CloudHelper::reply(std::vector<HelperTurn> turns,

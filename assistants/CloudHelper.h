@@ -26,10 +26,6 @@ class CloudHelper final : public Helper {
     // or any scheme on the host "localhost"; none otherwise.
     static std::optional<QUrl> proxy();
 
-    // The request body, compact JSON with "instructions" and "turns".
-    static QByteArray requestBody(const std::vector<HelperTurn>& turns,
-                                  const std::vector<std::string>& evidence);
-
   private:
     std::chrono::milliseconds timeout_;
 };
