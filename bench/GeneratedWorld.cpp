@@ -1,6 +1,9 @@
 #include "GeneratedWorld.h"
 
+#include "rules/Recording.h"
+
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -92,6 +95,10 @@ PrinterWorld generatedWorld(std::size_t count) {
         world.queues.push_back(std::move(q));
     }
     return world;
+}
+
+std::string generatedRecording(std::size_t queues) {
+    return nlohmann::json::parse(*Recording::encode(generatedWorld(queues))).dump() + "\n";
 }
 
 } // namespace tonerwise::bench

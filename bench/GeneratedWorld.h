@@ -5,6 +5,7 @@
 #include "rules/World.h"
 
 #include <cstddef>
+#include <string>
 
 namespace tonerwise::bench {
 
@@ -12,5 +13,9 @@ namespace tonerwise::bench {
 // queue sits in the middle, and about one queue in eight shares its device
 // address with another.
 PrinterWorld generatedWorld(std::size_t queues);
+
+// Its recording without the pretty-printing whitespace, which would take a
+// third of the bytes: large worlds still fit under the reader's size limit.
+std::string generatedRecording(std::size_t queues);
 
 } // namespace tonerwise::bench

@@ -19,13 +19,20 @@ void diagnose(benchmark::State& state) {
 }
 
 void decode(benchmark::State& state) {
-    const std::string json = *Recording::encode(bench::generatedWorld(std::size_t(state.range(0))));
+    const std::string json = bench::generatedRecording(std::size_t(state.range(0)));
+    try {
+        Recording::decode(json);
+    } catch (const Recording::DecodingError& error) {
+        state.SkipWithError(error.what());
+        return;
+    }
     for (auto _ : state)
         benchmark::DoNotOptimize(Recording::decode(json));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(diagnose)->Arg(10)->Arg(1000)->Arg(10000);
+// 100,000 too, so a growth per tenfold shows twice.
+BENCHMARK(diagnose)->Arg(10)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(decode)->Arg(10)->Arg(1000)->Arg(10000);
 
 } // namespace

@@ -1,9 +1,6 @@
 // make-recording N: writes the recording of a generated world of N queues.
 #include "GeneratedWorld.h"
-#include "rules/Recording.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -12,9 +9,6 @@ int main(int argc, char** argv) {
         std::cerr << "usage: make-recording QUEUES\n";
         return 2;
     }
-    auto json = tonerwise::Recording::encode(tonerwise::bench::generatedWorld(std::stoul(argv[1])));
-    if (!json)
-        return 1;
-    std::cout << *json;
+    std::cout << tonerwise::bench::generatedRecording(std::stoul(argv[1]));
     return std::cout.good() ? 0 : 1;
 }
