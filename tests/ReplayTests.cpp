@@ -19,9 +19,7 @@ using testing::tonerwiseBinary;
 // No display of any kind: the headless modes must not need one.
 ProgramResult tonerwise(std::vector<std::string> arguments, std::string workingDirectory = {}) {
     ProgramRun run{.arguments = std::move(arguments)};
-    run.environment = {{"DISPLAY", std::nullopt},
-                       {"WAYLAND_DISPLAY", std::nullopt},
-                       {"QT_QPA_PLATFORM", std::nullopt}};
+    run.environment.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     if (!workingDirectory.empty())
         run.workingDirectory = workingDirectory;
     return runProgram(tonerwiseBinary(), run);

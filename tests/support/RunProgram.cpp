@@ -11,8 +11,6 @@
 #include <system_error>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace tonerwise::testing {
 
 namespace {
@@ -24,19 +22,6 @@ namespace {
 void check(int result, const char* what) {
     if (result != 0)
         failed(what, result);
-}
-
-std::vector<std::string> environmentFor(const ProgramRun& run) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string text(*entry);
-        if (!run.environment.contains(text.substr(0, text.find('='))))
-            entries.push_back(std::move(text));
-    }
-    for (const auto& [name, value] : run.environment)
-        if (value)
-            entries.push_back(name + "=" + *value);
-    return entries;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -74,7 +59,7 @@ struct Pipe {
 pid_t spawn(const std::string& path, const ProgramRun& run, Pipe& in, Pipe& out, Pipe& err) {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
-    std::vector<std::string> envp = environmentFor(run);
+    std::vector<std::string> envp = run.environment.entries();
     auto argvPointers = pointers(argv);
     auto envpPointers = pointers(envp);
 

@@ -2,8 +2,9 @@
 // its standard error, kept apart, with a time limit.
 #pragma once
 
+#include "tests/harness/ChildProcess.h"
+
 #include <chrono>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,8 @@ namespace tonerwise::testing {
 
 struct ProgramRun {
     std::vector<std::string> arguments; // without the program path
-    // Changes to the inherited environment; none as the value removes the variable.
-    std::map<std::string, std::optional<std::string>> environment;
-    std::string input; // all of standard input
+    harness::Environment environment;   // changes to the inherited one
+    std::string input;                  // all of standard input
     std::optional<std::string> workingDirectory;
     std::chrono::milliseconds timeout{std::chrono::seconds(30)};
 };

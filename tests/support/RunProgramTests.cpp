@@ -37,9 +37,10 @@ TEST(RunProgram, ChangesTheEnvironmentAndFolder) {
     ::setenv("TONERWISE_RUN_PROGRAM_TEST", "inherited", 1);
     auto result = shell("echo \"$TONERWISE_RUN_PROGRAM_TEST|$ADDED|$(pwd)\"");
     EXPECT_EQ(result.out, "inherited||" + std::filesystem::current_path().string() + "\n");
-    result = shell("echo \"${TONERWISE_RUN_PROGRAM_TEST-unset}|$ADDED|$(pwd)\"",
-                   {.environment = {{"TONERWISE_RUN_PROGRAM_TEST", std::nullopt}, {"ADDED", "1"}},
-                    .workingDirectory = "/"});
+    result =
+        shell("echo \"${TONERWISE_RUN_PROGRAM_TEST-unset}|$ADDED|$(pwd)\"",
+              {.environment = {.set = {{"ADDED", "1"}}, .unset = {"TONERWISE_RUN_PROGRAM_TEST"}},
+               .workingDirectory = "/"});
     EXPECT_EQ(result.out, "unset|1|/\n");
 }
 
