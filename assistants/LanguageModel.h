@@ -12,7 +12,12 @@ namespace tonerwise {
 
 class LanguageModel {
   public:
-    enum class Unavailability { deviceNotEligible, intelligenceNotEnabled, modelNotReady, other };
+    enum class Unavailability {
+        deviceNotEligible,
+        appleIntelligenceNotEnabled,
+        modelNotReady,
+        other
+    };
 
     struct Answer {
         std::string content;

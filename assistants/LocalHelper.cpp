@@ -61,7 +61,7 @@ const Row* unavailableRow(const LanguageModel& model) {
     switch (*reason) {
     case LanguageModel::Unavailability::deviceNotEligible:
         return &notEligible;
-    case LanguageModel::Unavailability::intelligenceNotEnabled:
+    case LanguageModel::Unavailability::appleIntelligenceNotEnabled:
         return &switchedOff;
     case LanguageModel::Unavailability::modelNotReady:
         return &notReady;

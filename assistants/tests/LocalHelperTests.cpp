@@ -56,7 +56,7 @@ TEST_F(LocalHelperTest, EveryUnavailableRowInOrder) {
     };
     std::vector<Case> cases{
         {false,
-         Unavailability::intelligenceNotEnabled,
+         Unavailability::appleIntelligenceNotEnabled,
          "this Mac needs a newer version of macOS",
          {"The free assistant needs macOS 26 or newer, and this Mac is on something older.",
           "If a newer macOS is offered for this Mac, Software Update will show it. If it isn't, "
@@ -71,7 +71,7 @@ TEST_F(LocalHelperTest, EveryUnavailableRowInOrder) {
           "check and every fix still works on this computer, and the things to try below fix "
           "most printers without any assistant at all."}},
         {true,
-         Unavailability::intelligenceNotEnabled,
+         Unavailability::appleIntelligenceNotEnabled,
          "Apple Intelligence is switched off in System Settings",
          {"Apple Intelligence is switched off on this Mac.",
           "It's free and it's already installed — it just needs turning on. The button below "
@@ -102,7 +102,7 @@ TEST_F(LocalHelperTest, EveryUnavailableRowInOrder) {
 
 TEST_F(LocalHelperTest, PageTheInformationFileDoesNotNameHasNoButton) {
     TemporaryInfo noPages{{{"TonerwiseIntelligenceSettingsURL", ""}}};
-    model->reason = Unavailability::intelligenceNotEnabled;
+    model->reason = Unavailability::appleIntelligenceNotEnabled;
     auto record = LocalHelper::unavailable();
     ASSERT_TRUE(record);
     EXPECT_EQ(record->buttonLabel, std::nullopt);
