@@ -21,7 +21,8 @@ std::optional<std::int64_t> exactInteger(std::string_view text) {
         text.remove_prefix(1);
     auto exponentAt = text.find_first_of("eE");
     std::string_view mantissa = text.substr(0, exponentAt);
-    auto point = mantissa.find('.');
+    // nlohmann writes the C library's decimal point into the text, '.' or ','.
+    auto point = mantissa.find_first_not_of("0123456789");
     std::string_view fraction = point == std::string_view::npos ? "" : mantissa.substr(point + 1);
 
     std::string digits(mantissa.substr(0, point));
@@ -51,7 +52,9 @@ std::optional<std::int64_t> exactInteger(std::string_view text) {
     digits.append(static_cast<std::size_t>(exponent), '0');
 
     std::uint64_t magnitude = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
     constexpr auto maxPositive = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     if (magnitude > maxPositive + (negative ? 1 : 0))
         return std::nullopt;

@@ -120,7 +120,7 @@ class Object {
 
     bool contains(std::string_view key) const { return value_.contains(key); }
 
-    // A required member: present, and not null.
+    // A member that must be present; null then fails the caller's type check.
     const json& required(std::string_view key) const {
         auto found = value_.find(key);
         if (found == value_.end())
