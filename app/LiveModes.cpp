@@ -1,15 +1,50 @@
+#include "LiveModes.h"
+
 #include "CommandLineMode.h"
 #include "StandardStreams.h"
+#include "rules/Recording.h"
+#include "rules/Rules.h"
 
-namespace tonerwise::CommandLineMode {
+#include <future>
+#include <string_view>
 
-// The live modes need the probes; until they exist no world can be collected.
-void check() {
-    StandardStreams::exitWith(1);
+namespace tonerwise {
+
+std::optional<PrinterWorld> LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
+    auto collecting = std::async(std::launch::async, [policy] { return Probe::world(policy); });
+    try {
+        return collecting.get();
+    } catch (...) {
+        // Collection never fails by design; anything that escapes it (memory,
+        // threads) means there is no world to show.
+        return std::nullopt;
+    }
 }
 
-void dump(bool) {
-    StandardStreams::exitWith(1);
+bool LiveModes::writeRecording(const PrinterWorld& world) {
+    auto recording = Recording::encode(world);
+    if (!recording)
+        return false;
+    // The recording ends with its own line feed, which printLine adds back.
+    std::string_view text = *recording;
+    text.remove_suffix(1);
+    StandardStreams::printLine(text);
+    return true;
 }
 
-} // namespace tonerwise::CommandLineMode
+void CommandLineMode::check() {
+    auto world = LiveModes::collect(Probe::Allowed{});
+    if (!world)
+        StandardStreams::exitWith(1);
+    StandardStreams::printLine(render(Rules::diagnose(*world)));
+}
+
+void CommandLineMode::dump(bool replayable) {
+    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
+                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
+    auto world = LiveModes::collect(policy);
+    if (!world || !LiveModes::writeRecording(*world))
+        StandardStreams::exitWith(1);
+}
+
+} // namespace tonerwise
