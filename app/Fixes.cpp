@@ -30,8 +30,8 @@ std::optional<Outcome> refuseOptionLike(const char* tool, const std::string& que
                            ", a queue name beginning with \"-\" would be read as an option");
 }
 
-Outcome runOnQueue(const char* tool, const std::string& queue, std::vector<std::string> arguments,
-                   const std::string& success) {
+Outcome runOnQueue(const char* tool, const std::string& queue,
+                   const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
         return *refused;
     return detail::run(tool, arguments, success);

@@ -140,7 +140,7 @@ TEST(Workspace, TheRecorderAnswersAndAnEmptyOpenerRestoresTheDesktop) {
     Workspace::setOpener([](const std::string&) { return true; });
     EXPECT_TRUE(Workspace::open("https://example.com/"));
     Workspace::setOpener({});
-    // No window application in this test: the desktop cannot be reached.
+    // Without a window application the desktop refuses.
     EXPECT_FALSE(Workspace::open("https://example.com/"));
 }
 

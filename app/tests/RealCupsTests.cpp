@@ -1,14 +1,13 @@
 #include "PrintOutcome.h"
+#include "app/WholeFile.h"
 #include "probes/CupsProbe.h"
 #include "tests/harness/CupsServer.h"
 
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,13 +30,6 @@ std::optional<Queue> look(const std::string& name) {
                           return std::nullopt;
                       })
         .get();
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A private cupsd with the queues, and the client environment pointing at it;
@@ -97,7 +89,7 @@ TEST_F(RealCups, PrintTestPageQueuesTheTestPage) {
     EXPECT_EQ(apply(Fix::printTestPage("Office")), Outcome::success("I've sent a test page."));
     EXPECT_EQ(look("Office")->pendingJobs, 1);
     // The first job's first document, as the server spooled it.
-    EXPECT_EQ(contents(cups->folder() / "spool/d00001-001"),
+    EXPECT_EQ(WholeFile::read(cups->folder() / "spool/d00001-001"),
               "This is a test page from Tonerwise.\n\nIf you can read this, your printer is "
               "working.\n");
 }

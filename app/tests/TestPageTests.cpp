@@ -1,10 +1,10 @@
 #include "PrintOutcome.h"
+#include "app/WholeFile.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,13 +15,6 @@ namespace fs = std::filesystem;
 
 const std::string pageText =
     "This is a test page from Tonerwise.\n\nIf you can read this, your printer is working.\n";
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};
@@ -66,7 +59,7 @@ TEST_F(TestPageFolder, GoesIntoTheRuntimeFolderWhenThereIsOne) {
     auto runtime = runtimeFolder(0700);
     auto page = detail::writeTestPage();
     EXPECT_EQ(page, (detail::TestPage{(runtime / "tonerwise-test-page.txt").string(), ""}));
-    EXPECT_EQ(contents(page.path), pageText);
+    EXPECT_EQ(WholeFile::read(page.path), pageText);
     EXPECT_EQ(modeOf(page.path), 0600);
     EXPECT_FALSE(fs::exists(ours()));
 }
@@ -77,7 +70,7 @@ TEST_F(TestPageFolder, ElseIntoAPrivateFolderUnderTheTemporaryDirectory) {
         runtimeFolder(mode);
         auto page = detail::writeTestPage();
         EXPECT_EQ(page, (detail::TestPage{(ours() / "tonerwise-test-page.txt").string(), ""}));
-        EXPECT_EQ(contents(page.path), pageText);
+        EXPECT_EQ(WholeFile::read(page.path), pageText);
         EXPECT_EQ(modeOf(ours()), 0700);
     }
     // Only the page is left behind.
@@ -94,8 +87,8 @@ TEST_F(TestPageFolder, ReplacesAnEarlierPageAndNeverWritesThroughALink) {
     auto page = detail::writeTestPage();
     EXPECT_TRUE(page.problem.empty()) << page.problem;
     EXPECT_FALSE(fs::is_symlink(page.path));
-    EXPECT_EQ(contents(page.path), pageText);
-    EXPECT_EQ(contents(elsewhere), "keep me");
+    EXPECT_EQ(WholeFile::read(page.path), pageText);
+    EXPECT_EQ(WholeFile::read(elsewhere), "keep me");
 }
 
 TEST_F(TestPageFolder, AFolderSomeoneElsePutInItsPlaceIsRefusedAndNothingPrints) {
