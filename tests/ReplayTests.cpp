@@ -90,6 +90,14 @@ TEST_F(ReplayTest, PrintsTheDiagnosisOfARecording) {
     }
 }
 
+TEST_F(ReplayTest, AResultThatCannotBeWrittenIsAFailure) {
+    auto result =
+        runProgram("/bin/sh", {.arguments = {"-c", "exec \"$0\" --replay \"$1\" >/dev/full",
+                                             tonerwiseBinary(), write("world.json", noPrinters)}});
+    EXPECT_TRUE(result.exited(1)) << testing::describe(result);
+    EXPECT_EQ(result.err, "can't write to standard output\n");
+}
+
 TEST_F(ReplayTest, WithoutAPathIsAUsageError) {
     auto result = tonerwise({"--replay"});
     EXPECT_TRUE(result.exited(2)) << testing::describe(result);
