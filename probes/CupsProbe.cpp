@@ -77,19 +77,53 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, double now) {
     };
 }
 
+// The print service's own destinations only. cupsGetDests would also browse
+// the local network for printers nobody has added (for a second, or without
+// end on a bus that never answers), even when the caller asked for no network
+// discovery; with the mask below the library skips that browse.
+struct DestinationList {
+    int count = 0;
+    cups_dest_t* dests = nullptr;
+};
+
+int keep(void* userData, unsigned, cups_dest_t* dest) {
+    auto* list = static_cast<DestinationList*>(userData);
+    list->count = cupsCopyDest(dest, list->count, &list->dests); // kept in the library's order
+    return 1;
+}
+
+DestinationList readDestinations() {
+    DestinationList list;
+    cupsEnumDests(CUPS_DEST_FLAGS_NONE, 0, nullptr, 0, CUPS_PRINTER_DISCOVERED, keep, &list);
+    // The enumeration marks the server's default (or PRINTER/LPDEST); the
+    // user's own (lpoptions -d) comes from the named lookup, which asks the
+    // server but never the network. One destination is marked, as cupsGetDests
+    // would.
+    if (cups_dest_t* userDefault = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+        for (int i = 0; i < list.count; ++i) {
+            const cups_dest_t& d = list.dests[i];
+            bool sameInstance = d.instance && userDefault->instance
+                                    ? strcasecmp(d.instance, userDefault->instance) == 0
+                                    : !d.instance && !userDefault->instance;
+            list.dests[i].is_default = strcasecmp(d.name, userDefault->name) == 0 && sameInstance;
+        }
+        cupsFreeDests(1, userDefault);
+    }
+    return list;
+}
+
 } // namespace
 
 std::vector<Queue> readQueues() {
-    cups_dest_t* dests = nullptr;
-    int count = cupsGetDests(&dests);
+    DestinationList list = readDestinations();
     std::vector<Queue> result;
-    if (dests && count >= 1) {
+    if (list.dests && list.count >= 1) {
         JobsByQueue jobs = readJobs();
         double now = secondsSince1970();
-        for (int i = 0; i < count; ++i)
-            result.push_back(queue(dests[i], jobs, now));
+        for (int i = 0; i < list.count; ++i)
+            result.push_back(queue(list.dests[i], jobs, now));
     }
-    cupsFreeDests(count, dests);
+    cupsFreeDests(list.count, list.dests);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "WorldPrinting.h"
 #include "probes/CupsProbe.h"
+#include "tests/harness/AvahiNetwork.h"
 #include "tests/harness/CupsServer.h"
 
 #include <chrono>
@@ -146,22 +147,46 @@ TEST(CupsProbe, OneJobQueryAgreesWithOneQueryPerQueue) {
         cupsFreeJobs(count, jobs);
     }
     EXPECT_EQ(queues[2].pendingJobs, 2);
+    EXPECT_EQ(queues[3].pendingJobs, 2);
     EXPECT_EQ(queues[4].pendingJobs, 2);
 }
 
-// libcups marks one destination default; with a user default on an instance
-// that is the instance, which the probe lists under the plain name.
-TEST(CupsProbe, TakesTheDefaultFlagOfEachDestination) {
-    CupsServer cups({{.name = "Alpha", .isDefault = true}, {.name = "Beta"}});
+// The user's own default (lpoptions -d) wins over the server's; a default on
+// an instance marks that instance, listed under its printer's name.
+TEST(CupsProbe, TakesTheUsersDefault) {
+    CupsServer cups({{.name = "Alpha", .isDefault = true}, {.name = "Beta"}, {.name = "Gamma"}});
     cups.useInThisProcess();
+    auto defaults = [] {
+        std::vector<bool> result;
+        for (const auto& q : CupsProbe::readQueues())
+            result.push_back(q.isDefault);
+        return result;
+    };
+    EXPECT_EQ(defaults(), (std::vector<bool>{true, false, false}));
+
+    ASSERT_EQ(harness::runToEnd({"lpoptions", "-d", "Gamma"}, cups.environment()).status, 0);
+    EXPECT_EQ(defaults(), (std::vector<bool>{false, false, true}));
+
     std::filesystem::create_directories(cups.folder() / "home/.cups");
     std::ofstream(cups.folder() / "home/.cups/lpoptions") << "Default Beta/draft\n";
+    EXPECT_EQ(defaults(), (std::vector<bool>{false, false, true, false}));
+}
 
-    auto queues = CupsProbe::readQueues();
-    ASSERT_EQ(names(queues), (std::vector<std::string>{"Alpha", "Beta", "Beta"}));
-    EXPECT_FALSE(queues[0].isDefault);
-    EXPECT_FALSE(queues[1].isDefault);
-    EXPECT_TRUE(queues[2].isDefault);
+// Printers that only announce themselves on the network are not queues, and
+// reading the queues must not browse for them: that is for discovery alone.
+TEST(CupsProbe, ListsNoPrinterFoundOnTheNetworkAndNeverBrowses) {
+    CupsServer cups({{.name = "Office"}});
+    cups.useInThisProcess();
+    harness::AvahiNetwork network;
+    network.publish({{"Nearby Printer", "_ipp._tcp", 8631}});
+    network.environment().apply();
+    EXPECT_EQ(names(CupsProbe::readQueues()), std::vector<std::string>{"Office"});
+
+    harness::SilentBus
+        bus; // libdbus keeps its first bus address: checked in --dump --offline's test too
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(names(CupsProbe::readQueues()), std::vector<std::string>{"Office"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
 TEST(CupsProbe, NoQueuesAndNoSchedulerGiveAnEmptyList) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -195,6 +196,11 @@ SilentBus::~SilentBus() {
     close(fd_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
+}
+
+bool SilentBus::wasCalled() const {
+    pollfd waiting{.fd = fd_, .events = POLLIN};
+    return poll(&waiting, 1, 0) > 0;
 }
 
 Environment SilentBus::environment() const {

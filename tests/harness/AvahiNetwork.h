@@ -83,6 +83,8 @@ class SilentBus {
     SilentBus& operator=(const SilentBus&) = delete;
 
     Environment environment() const;
+    // Whether some client has connected (and is waiting for an answer).
+    bool wasCalled() const;
 
   private:
     std::filesystem::path folder_;
