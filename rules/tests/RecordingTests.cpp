@@ -286,7 +286,7 @@ TEST(Recording, BadTextIsOneShortLine) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
     EXPECT_EQ(decodingError(deepValid), "nested more than 64 levels deep");
-    EXPECT_EQ(decodingError(std::string(4 << 20, ' ') + "{}"), "larger than 4 MiB");
+    EXPECT_EQ(decodingError(std::string(32 << 20, ' ') + "{}"), "larger than 32 MiB");
     EXPECT_EQ(decodingError(longNumber), "number out of range at byte 1012");
 }
 
