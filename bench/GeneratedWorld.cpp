@@ -3,7 +3,6 @@
 #include "rules/Recording.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -98,7 +97,7 @@ PrinterWorld generatedWorld(std::size_t count) {
 }
 
 std::string generatedRecording(std::size_t queues) {
-    return nlohmann::json::parse(*Recording::encode(generatedWorld(queues))).dump() + "\n";
+    return *Recording::encode(generatedWorld(queues));
 }
 
 } // namespace tonerwise::bench

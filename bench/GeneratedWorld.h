@@ -14,8 +14,7 @@ namespace tonerwise::bench {
 // address with another.
 PrinterWorld generatedWorld(std::size_t queues);
 
-// Its recording without the pretty-printing whitespace, which would take a
-// third of the bytes: large worlds still fit under the reader's size limit.
+// Its recording, as --dump writes it.
 std::string generatedRecording(std::size_t queues);
 
 } // namespace tonerwise::bench
