@@ -25,15 +25,18 @@ inline void PrintTo(const Link& link, std::ostream* out) {
     *out << rawValue(link.kind) << (link.vpnActive ? " + VPN" : "");
 }
 
-inline void PrintTo(const Discovery& discovery, std::ostream* out) {
-    if (auto* d = std::get_if<NotChecked>(&discovery))
-        *out << "notChecked(" << d->reason << ")";
-    else if (std::holds_alternative<SawNothing>(discovery))
-        *out << "sawNothing";
-    else if (auto* d = std::get_if<SawOthersNotPrinter>(&discovery))
-        *out << "sawOthersNotPrinter(" << d->othersFound << ")";
-    else
-        *out << "sawPrinter";
+// Discovery is a variant: gtest prints it through its cases.
+inline void PrintTo(const NotChecked& d, std::ostream* out) {
+    *out << "notChecked(" << d.reason << ")";
+}
+inline void PrintTo(const SawNothing&, std::ostream* out) {
+    *out << "sawNothing";
+}
+inline void PrintTo(const SawOthersNotPrinter& d, std::ostream* out) {
+    *out << "sawOthersNotPrinter(" << d.othersFound << ")";
+}
+inline void PrintTo(const SawPrinter&, std::ostream* out) {
+    *out << "sawPrinter";
 }
 
 inline void PrintTo(const Queue& q, std::ostream* out) {
