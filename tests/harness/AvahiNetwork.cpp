@@ -3,7 +3,10 @@
 #include "TemporaryFolder.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <poll.h>
 #include <stdexcept>
@@ -18,10 +21,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr std::string_view namespacePrefix = "tonerwise-";
+
 // Unique among all harness instances running at once: pid and a counter.
 std::string freshNamespaceName() {
     static std::atomic<int> counter{0};
-    return "tonerwise-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return std::string(namespacePrefix) + std::to_string(getpid()) + "-" +
+           std::to_string(counter++);
+}
+
+// A test process that crashed could not delete its namespaces (its daemons
+// died with it): delete those whose process is gone.
+void deleteOrphanedNamespaces() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error)) {
+        auto name = entry.path().filename().string();
+        if (!name.starts_with(namespacePrefix))
+            continue;
+        auto owner = std::atoi(name.c_str() + namespacePrefix.size());
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
+            runToEnd({"ip", "netns", "del", name});
+    }
 }
 
 void writeBusConfiguration(const std::filesystem::path& file, const std::filesystem::path& socket) {
@@ -79,6 +99,7 @@ std::string busAddress(const std::filesystem::path& socket) {
 } // namespace
 
 NetworkNamespace::NetworkNamespace() : name_(freshNamespaceName()) {
+    deleteOrphanedNamespaces();
     auto added = runToEnd({"ip", "netns", "add", name_});
     if (added.status != 0)
         throw std::runtime_error("harness: ip netns add failed: " + added.output);

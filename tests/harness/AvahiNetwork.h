@@ -21,7 +21,8 @@
 
 namespace tonerwise::harness {
 
-// A network namespace with its loopback up; deleted on destruction.
+// A network namespace with its loopback up; deleted on destruction, or by the
+// next one made after its test process died.
 class NetworkNamespace {
   public:
     NetworkNamespace();
