@@ -1,5 +1,6 @@
 #include "CupsProbe.h"
 
+#include "Abandonable.h"
 #include "OptionText.h"
 
 #include <chrono>
@@ -112,9 +113,12 @@ DestinationList readDestinations() {
     return list;
 }
 
-} // namespace
+// A scheduler that takes requests and never answers (stopped, wedged) would
+// hold libcups, and with it the check, for ever; one listing thousands of
+// queues answers well within this.
+constexpr auto answerLimit = std::chrono::seconds(10);
 
-std::vector<Queue> readQueues() {
+std::vector<Queue> readAll() {
     DestinationList list = readDestinations();
     std::vector<Queue> result;
     if (list.dests && list.count >= 1) {
@@ -125,6 +129,14 @@ std::vector<Queue> readQueues() {
     }
     cupsFreeDests(list.count, list.dests);
     return result;
+}
+
+} // namespace
+
+std::vector<Queue> readQueues() {
+    // A fresh thread also has libcups read its settings (server, HOME) afresh.
+    return Abandonable::run(readAll, std::chrono::steady_clock::now() + answerLimit)
+        .value_or(std::vector<Queue>{});
 }
 
 } // namespace tonerwise::CupsProbe

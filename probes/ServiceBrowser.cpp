@@ -1,13 +1,13 @@
 #include "ServiceBrowser.h"
 
+#include "Abandonable.h"
+
 #include <algorithm>
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
 #include <avahi-common/thread-watch.h>
 #include <chrono>
-#include <condition_variable>
 #include <list>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -38,19 +38,9 @@ void collect(AvahiServiceBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEven
 
 void ignoreClientState(AvahiClient*, AvahiClientState, void*) {}
 
-// One browse, shared between the thread that runs it and the caller, which
-// may stop waiting for it.
-struct Run {
-    std::vector<std::vector<std::string>> groups;
-    Clock::time_point end;
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    std::vector<Names> result;
-};
-
-std::vector<Names> runBrowsers(Run& run) {
-    std::vector<Names> result(run.groups.size());
+std::vector<Names> runBrowsers(const std::vector<std::vector<std::string>>& groups,
+                               Clock::time_point end) {
+    std::vector<Names> result(groups.size());
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     if (!poll)
         return result;
@@ -65,9 +55,9 @@ std::vector<Names> runBrowsers(Run& run) {
     }
     std::list<Collected> collected; // stable addresses for the callbacks
     std::vector<AvahiServiceBrowser*> browsers;
-    std::vector<std::vector<Collected*>> byGroup(run.groups.size());
-    for (std::size_t g = 0; g < run.groups.size(); ++g)
-        for (const auto& type : run.groups[g]) {
+    std::vector<std::vector<Collected*>> byGroup(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const auto& type : groups[g]) {
             Collected& one = collected.emplace_back();
             byGroup[g].push_back(&one);
             // Created before the poll starts, so no lock is needed here.
@@ -77,7 +67,7 @@ std::vector<Names> runBrowsers(Run& run) {
                 browsers.push_back(browser);
         }
     if (avahi_threaded_poll_start(poll) == 0) {
-        std::this_thread::sleep_until(run.end);
+        std::this_thread::sleep_until(end);
         avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
     }
     for (std::size_t g = 0; g < byGroup.size(); ++g)
@@ -95,31 +85,12 @@ std::vector<Names> runBrowsers(Run& run) {
 } // namespace
 
 std::vector<Names> browse(const std::vector<std::vector<std::string>>& groups, double timeout) {
-    auto start = Clock::now();
     auto span = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(std::max(timeout, 0.0)));
-    auto run = std::make_shared<Run>();
-    run->groups = groups;
-    run->end = start + span;
-
-    std::thread worker([run] {
-        auto result = runBrowsers(*run);
-        std::lock_guard guard(run->lock);
-        run->result = std::move(result);
-        run->done = true;
-        run->finished.notify_all();
-    });
-    std::unique_lock guard(run->lock);
-    if (!run->finished.wait_until(guard, run->end + grace, [&] { return run->done; })) {
-        // Stuck inside Avahi's client: leave it behind; it owns its state.
-        guard.unlock();
-        worker.detach();
-        return std::vector<Names>(groups.size());
-    }
-    auto result = std::move(run->result);
-    guard.unlock();
-    worker.join();
-    return result;
+    auto end = Clock::now() + span;
+    // Stuck inside Avahi's client: left behind; it owns its state.
+    auto result = Abandonable::run([groups, end] { return runBrowsers(groups, end); }, end + grace);
+    return result ? std::move(*result) : std::vector<Names>(groups.size());
 }
 
 } // namespace tonerwise::ServiceBrowser

@@ -1,0 +1,308 @@
+// The print service and the local network failing under a check: each time a
+// world still comes back in bounded time, nothing is printed on standard error,
+// and --check and --dump end as they should.
+#include "probes/CupsProbe.h"
+#include "probes/Probe.h"
+#include "rules/Recording.h"
+#include "tests/harness/AvahiNetwork.h"
+#include "tests/harness/CupsServer.h"
+#include "tests/support/RunProgram.h"
+
+#include <chrono>
+#include <csignal>
+#include <cups/cups.h>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+// The probe's one job query goes through here (the test is linked with
+// --wrap=cupsGetJobs), so a test can change the print service between the
+// listing of the queues and the reading of their jobs.
+namespace {
+std::function<void()> beforeJobQuery;
+} // namespace
+
+extern "C" int __real_cupsGetJobs(cups_job_t** jobs, const char* name, int mine, int whichjobs);
+extern "C" int __wrap_cupsGetJobs(cups_job_t** jobs, const char* name, int mine, int whichjobs) {
+    if (beforeJobQuery)
+        std::exchange(beforeJobQuery, nullptr)();
+    return __real_cupsGetJobs(jobs, name, mine, whichjobs);
+}
+
+namespace tonerwise {
+namespace {
+
+using harness::CupsServer;
+using testing::ProgramResult;
+
+// Generous: a healthy collection with discovery takes a little over four
+// seconds; only a hang goes past this.
+constexpr auto bound = 15s;
+
+// A bus address nobody answers on: discovery gives up at once and no browse
+// ever reaches this machine's own network.
+const std::pair<std::string, std::string> noBus{"DBUS_SYSTEM_BUS_ADDRESS",
+                                                "unix:path=/nonexistent/tonerwise/bus"};
+
+struct Collected {
+    PrinterWorld world;
+    std::chrono::steady_clock::duration took;
+    std::string printed; // standard output and error of this process meanwhile
+};
+
+Collected collectQuietly(const Probe::DiscoveryPolicy& policy) {
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    auto start = std::chrono::steady_clock::now();
+    auto world = Probe::world(policy);
+    auto took = std::chrono::steady_clock::now() - start;
+    auto printed =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    return {std::move(world), took, std::move(printed)};
+}
+
+harness::Environment joined(harness::Environment a, const harness::Environment& b) {
+    a.set.insert(a.set.end(), b.set.begin(), b.set.end());
+    a.unset.insert(a.unset.end(), b.unset.begin(), b.unset.end());
+    return a;
+}
+
+ProgramResult runTonerwise(std::vector<std::string> arguments,
+                           const harness::Environment& environment) {
+    return testing::runProgram(
+        testing::tonerwiseBinary(),
+        {.arguments = std::move(arguments),
+         .environment = environment,
+         .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+}
+
+std::vector<std::string> names(const std::vector<Queue>& queues) {
+    std::vector<std::string> result;
+    for (const auto& queue : queues)
+        result.push_back(queue.name);
+    return result;
+}
+
+// The headless modes on a computer whose print service is gone: no printer
+// set up, a recording without queues, exit 0, nothing on standard error.
+void expectNoPrintService(const harness::Environment& environment) {
+    auto check = runTonerwise({"--check"}, environment);
+    EXPECT_TRUE(check.exited(0)) << testing::describe(check);
+    EXPECT_EQ(check.err, "");
+    EXPECT_TRUE(check.out.starts_with("There's no printer set up yet\n")) << check.out;
+
+    for (auto arguments : {std::vector<std::string>{"--dump"}, {"--dump", "--offline"}}) {
+        auto dump = runTonerwise(arguments, environment);
+        EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
+        EXPECT_EQ(dump.err, "");
+        EXPECT_TRUE(Recording::decode(dump.out).queues.empty()) << dump.out;
+    }
+}
+
+TEST(Faults, PrintServiceNotRunning) {
+    CupsServer cups({{.name = "Office"}});
+    cups.stop(); // the socket is left behind, with nobody listening
+    cups.useInThisProcess();
+    auto collected = collectQuietly(Probe::Skip{"--offline"});
+    EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_LT(collected.took, bound);
+    EXPECT_EQ(collected.printed, "");
+
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    expectNoPrintService(environment);
+}
+
+// A scheduler frozen while it holds the probe's request, then killed: the
+// probe is certainly waiting on it when it dies.
+TEST(Faults, PrintServiceDiesWhileListingQueues) {
+    std::vector<harness::QueueFixture> queues;
+    for (int i = 0; i < 50; ++i)
+        queues.push_back(
+            {.name = "Queue" + std::to_string(i), .info = "Printer " + std::to_string(i)});
+    CupsServer cups(queues);
+    cups.useInThisProcess();
+    ASSERT_EQ(::kill(cups.pid(), SIGSTOP), 0);
+    auto collecting =
+        std::async(std::launch::async, [] { return collectQuietly(Probe::Skip{"--offline"}); });
+    ASSERT_EQ(collecting.wait_for(300ms), std::future_status::timeout)
+        << "the probe did not wait for the frozen scheduler";
+    ASSERT_EQ(::kill(cups.pid(), SIGKILL), 0);
+    ASSERT_EQ(collecting.wait_for(bound), std::future_status::ready);
+    auto collected = collecting.get();
+    EXPECT_TRUE(collected.world.queues.empty())
+        << ::testing::PrintToString(names(collected.world.queues));
+    EXPECT_EQ(collected.printed, "");
+    cups.stop();
+}
+
+// A scheduler that never answers again (frozen, wedged) is given up on.
+TEST(Faults, PrintServiceFrozenForGood) {
+    CupsServer cups({{.name = "Office", .isDefault = true}});
+    cups.useInThisProcess();
+    ASSERT_EQ(::kill(cups.pid(), SIGSTOP), 0);
+    auto collecting =
+        std::async(std::launch::async, [] { return collectQuietly(Probe::Skip{"--offline"}); });
+    bool cameBack = collecting.wait_for(bound) == std::future_status::ready;
+    if (!cameBack)
+        ::kill(cups.pid(), SIGKILL); // lets the probe go, so that the test can end
+    ASSERT_TRUE(cameBack) << "the probe waited on a frozen scheduler";
+    auto collected = collecting.get();
+    EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_EQ(collected.printed, "");
+
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    auto dump = runTonerwise({"--dump", "--offline"}, environment);
+    EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
+    EXPECT_EQ(dump.err, "");
+    ::kill(cups.pid(), SIGKILL);
+}
+
+TEST(Faults, PrintServiceDiesBetweenListingAndJobs) {
+    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}});
+    cups.submitJob("Office");
+    cups.useInThisProcess();
+    beforeJobQuery = [&] { cups.stop(); };
+    auto collected = collectQuietly(Probe::Skip{"--offline"});
+    EXPECT_EQ(beforeJobQuery, nullptr) << "the job query was not reached";
+    // The listing stands; jobs that could not be read count as none.
+    ASSERT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office", "Spare"}));
+    EXPECT_EQ(collected.world.queues[0].state, QueueState::stopped);
+    EXPECT_EQ(collected.world.queues[0].pendingJobs, 0);
+    EXPECT_EQ(collected.world.queues[0].oldestJobAge, std::nullopt);
+    EXPECT_LT(collected.took, bound);
+    EXPECT_EQ(collected.printed, "");
+}
+
+TEST(Faults, QueueRemovedBetweenListingAndJobs) {
+    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Gone", .stopped = true}});
+    cups.submitJob("Office");
+    cups.submitJob("Office");
+    cups.submitJob("Gone");
+    cups.useInThisProcess();
+    beforeJobQuery = [&] {
+        auto removed = harness::runToEnd({"lpadmin", "-x", "Gone"}, cups.environment());
+        ASSERT_EQ(removed.status, 0) << removed.output;
+    };
+    auto collected = collectQuietly(Probe::Skip{"--offline"});
+    EXPECT_EQ(beforeJobQuery, nullptr) << "the job query was not reached";
+    ASSERT_EQ(names(collected.world.queues), (std::vector<std::string>{"Gone", "Office"}));
+    // The removed queue's jobs went with it.
+    EXPECT_EQ(collected.world.queues[0].pendingJobs, 0);
+    EXPECT_EQ(collected.world.queues[0].oldestJobAge, std::nullopt);
+    EXPECT_EQ(collected.world.queues[1].pendingJobs, 2);
+    EXPECT_TRUE(collected.world.queues[1].oldestJobAge);
+    EXPECT_EQ(collected.printed, "");
+    // What the next look sees.
+    EXPECT_EQ(names(CupsProbe::readQueues()), (std::vector<std::string>{"Office"}));
+}
+
+// The headless modes on a scheduler that freezes and then dies under them.
+TEST(Faults, HeadlessModesOutliveAPrintServiceThatDies) {
+    for (auto arguments : {std::vector<std::string>{"--check"}, {"--dump", "--offline"}}) {
+        SCOPED_TRACE(arguments.front());
+        CupsServer cups({{.name = "Office", .isDefault = true}});
+        auto environment = cups.environment();
+        environment.set.push_back(noBus);
+        ASSERT_EQ(::kill(cups.pid(), SIGSTOP), 0);
+        auto running =
+            std::async(std::launch::async, [&] { return runTonerwise(arguments, environment); });
+        ASSERT_EQ(running.wait_for(500ms), std::future_status::timeout);
+        ASSERT_EQ(::kill(cups.pid(), SIGKILL), 0);
+        auto result = running.get();
+        EXPECT_TRUE(result.exited(0)) << testing::describe(result);
+        EXPECT_EQ(result.err, "");
+        cups.stop();
+    }
+}
+
+TEST(Faults, SilentBus) {
+    CupsServer cups({{.name = "Office",
+                      .deviceURI = "dnssd://Office._ipp._tcp.local./?uuid=1",
+                      .isDefault = true}});
+    harness::SilentBus bus;
+    cups.useInThisProcess();
+    bus.environment().apply();
+    auto collected = collectQuietly(Probe::Allowed{});
+    EXPECT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office"}));
+    EXPECT_EQ(collected.world.discovery, Discovery{SawNothing{}});
+    EXPECT_LT(collected.took, bound);
+    EXPECT_EQ(collected.printed, "");
+
+    auto environment = joined(cups.environment(), bus.environment());
+    auto check = runTonerwise({"--check"}, environment);
+    EXPECT_TRUE(check.exited(0)) << testing::describe(check);
+    EXPECT_EQ(check.err, "");
+    EXPECT_FALSE(check.out.empty());
+    auto dump = runTonerwise({"--dump"}, environment);
+    EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
+    EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(Recording::decode(dump.out).discovery, Discovery{SawNothing{}});
+}
+
+// Kills the namespace's avahi-daemon, a process its harness started, by PID.
+void killDaemon(const harness::AvahiNetwork& network) {
+    auto pids = harness::runToEnd({"ip", "netns", "pids", network.networkNamespace().name()});
+    std::istringstream lines(pids.output);
+    int killed = 0;
+    for (pid_t pid; lines >> pid;) {
+        std::string command;
+        std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> command;
+        if (command == "avahi-daemon" && ::kill(pid, SIGKILL) == 0)
+            ++killed;
+    }
+    ASSERT_GT(killed, 0) << "no avahi-daemon found in " << network.networkNamespace().name();
+}
+
+// What was seen before the daemon died is kept.
+TEST(Faults, DiscoveryDaemonKilledDuringABrowse) {
+    CupsServer cups({{.name = "Office",
+                      .deviceURI = "dnssd://Office%20Laser._ipp._tcp.local./?uuid=1",
+                      .isDefault = true}});
+    harness::AvahiNetwork network;
+    ASSERT_EQ(network.publish({{"Office Laser", "_ipp._tcp"}}),
+              std::vector<std::string>{"Office Laser"});
+    cups.useInThisProcess();
+    network.environment().apply();
+    auto collecting =
+        std::async(std::launch::async, [] { return collectQuietly(Probe::Allowed{}); });
+    std::this_thread::sleep_for(1500ms);
+    killDaemon(network);
+    ASSERT_EQ(collecting.wait_for(bound), std::future_status::ready);
+    auto collected = collecting.get();
+    EXPECT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office"}));
+    EXPECT_EQ(collected.world.discovery, Discovery{SawPrinter{}});
+    EXPECT_EQ(collected.printed, "");
+}
+
+TEST(Faults, CheckOutlivesTheDiscoveryDaemon) {
+    CupsServer cups({{.name = "Office",
+                      .deviceURI = "dnssd://Office%20Laser._ipp._tcp.local./?uuid=1",
+                      .isDefault = true}});
+    harness::AvahiNetwork network;
+    ASSERT_EQ(network.publish({{"Office Laser", "_ipp._tcp"}}),
+              std::vector<std::string>{"Office Laser"});
+    auto environment = joined(cups.environment(), network.environment());
+    auto running =
+        std::async(std::launch::async, [&] { return runTonerwise({"--dump"}, environment); });
+    std::this_thread::sleep_for(1500ms);
+    killDaemon(network);
+    auto dump = running.get();
+    EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
+    EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(Recording::decode(dump.out).discovery, Discovery{SawPrinter{}});
+
+    // And the next check, with no daemon at all.
+    auto check = runTonerwise({"--check"}, environment);
+    EXPECT_TRUE(check.exited(0)) << testing::describe(check);
+    EXPECT_EQ(check.err, "");
+}
+
+} // namespace
+} // namespace tonerwise
