@@ -30,6 +30,15 @@ std::optional<Outcome> refuseOptionLike(const char* tool, const std::string& que
                            ", a queue name beginning with \"-\" would be read as an option");
 }
 
+// lpoptions keeps the default in a file where a blank ends the name: it
+// reports success for a name with blanks, but the default then names no queue.
+std::optional<Outcome> refuseUnkeptDefault(const std::string& queue) {
+    if (queue.find_first_of(" \t\n\v\f\r") == std::string::npos)
+        return std::nullopt;
+    return Outcome::failed(queue + ": not passed to " + lpoptions +
+                           ", which cannot keep a default whose name has blanks in it");
+}
+
 Outcome runOnQueue(const char* tool, const std::string& queue,
                    const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
@@ -86,6 +95,8 @@ Outcome apply(const Fix& fix) {
                                   "The stuck pages have been thrown away.");
             },
             [](const Fix::MakeDefault& f) {
+                if (auto refused = refuseUnkeptDefault(f.queue))
+                    return *refused;
                 return runOnQueue(lpoptions, f.queue, {"-d", f.queue},
                                   f.displayName + " is now the one your printing goes to.");
             },

@@ -2,6 +2,7 @@
 
 #include "Abandonable.h"
 #include "OptionText.h"
+#include "PercentEncoding.h"
 
 #include <chrono>
 #include <cups/cups.h>
@@ -36,7 +37,9 @@ JobsByQueue readJobs() {
         const cups_job_t& job = list[i];
         if (!job.dest)
             continue;
-        Jobs& jobs = result[job.dest];
+        // The library takes the queue from the job's printer URI, escapes and
+        // all: "a b" comes as "a%20b".
+        Jobs& jobs = result[PercentEncoding::decoded(job.dest).value_or(job.dest)];
         ++jobs.count;
         if (!jobs.oldest || job.creation_time < *jobs.oldest)
             jobs.oldest = job.creation_time;

@@ -1,11 +1,11 @@
 #include "DiscoveryProbe.h"
 
+#include "PercentEncoding.h"
 #include "ServiceBrowser.h"
 
 #include <algorithm>
 #include <unicode/normlzr.h>
 #include <unicode/unistr.h>
-#include <unicode/ustring.h>
 
 namespace tonerwise::DiscoveryProbe {
 
@@ -19,44 +19,6 @@ const std::vector<std::string> printerTypes{"_ipp._tcp", "_ipps._tcp", "_pdl-dat
 const std::vector<std::string> otherTypes{"_airplay._tcp",        "_raop._tcp",
                                           "_companion-link._tcp", "_googlecast._tcp",
                                           "_homekit._tcp",        "_http._tcp"};
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool isUtf8(const std::string& text) {
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
-    return status != U_INVALID_CHAR_FOUND && status != U_ILLEGAL_CHAR_FOUND;
-}
-
-// None when an escape is malformed or the bytes it gives are not UTF-8.
-std::optional<std::string> percentDecoded(std::string_view text) {
-    std::string result;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            result += text[i];
-            continue;
-        }
-        if (i + 2 >= text.size())
-            return std::nullopt;
-        int high = hexDigit(text[i + 1]), low = hexDigit(text[i + 2]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        result += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    if (!isUtf8(result))
-        return std::nullopt;
-    return result;
-}
 
 // Letter case ignored, and canonically equivalent spellings (a composed or
 // a decomposed accent) are the same name.
@@ -81,7 +43,7 @@ std::optional<std::string> serviceName(std::string_view deviceURI) {
         if (at == std::string_view::npos)
             continue;
         auto name = rest.substr(0, at);
-        return percentDecoded(name).value_or(std::string(name));
+        return PercentEncoding::decoded(name).value_or(std::string(name));
     }
     return std::nullopt;
 }
