@@ -8,14 +8,19 @@
 #include "app/Support.h"
 #include "app/tests/PrintOutcome.h"
 #include "probes/CupsProbe.h"
+#include "probes/DiscoveryProbe.h"
 #include "probes/Probe.h"
 #include "probes/tests/WorldPrinting.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
+#include "tests/harness/AvahiNetwork.h"
 #include "tests/harness/CupsServer.h"
 #include "tests/harness/TemporaryFolder.h"
+#include "tests/support/RunProgram.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -173,6 +178,21 @@ TEST(UnsafeInput, ThroughThePrintServiceAndItsTools) {
         EXPECT_EQ(probed.markers, (std::vector<Marker>{{text, "", 3}}));
         expectCarriedUnchanged(world, text, "copy");
 
+        // The same through the program: its recording, and the replay of it.
+        auto dump =
+            testing::runProgram(testing::tonerwiseBinary(), {.arguments = {"--dump", "--offline"},
+                                                             .environment = cups.environment()});
+        ASSERT_TRUE(dump.exited(0)) << testing::describe(dump);
+        EXPECT_EQ(dump.err, "");
+        EXPECT_EQ(Recording::decode(dump.out), world);
+        auto recording = cups.folder() / "recording.json";
+        std::ofstream(recording, std::ios::binary) << dump.out;
+        auto replay = testing::runProgram(testing::tonerwiseBinary(),
+                                          {.arguments = {"--replay", recording.string()}});
+        EXPECT_TRUE(replay.exited(0)) << testing::describe(replay);
+        EXPECT_EQ(replay.err, "");
+        EXPECT_EQ(replay.out, CommandLineMode::render(Rules::diagnose(world)) + "\n");
+
         using Fixes::Outcome;
         // Each fix with what it changes once carried out. The print tools
         // themselves refuse some names (lpadmin takes only printable
@@ -211,6 +231,53 @@ TEST(UnsafeInput, ThroughThePrintServiceAndItsTools) {
     }
     ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_FALSE(fs::exists("/tmp/tonerwise-was-run"));
+}
+
+std::string percentEncoded(std::string_view text) {
+    std::string result;
+    for (unsigned char c : text) {
+        if (std::isalnum(c)) {
+            result += static_cast<char>(c);
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            result += escape;
+        }
+    }
+    return result;
+}
+
+// Announced names are DNS labels: at most 63 bytes, any of them allowed.
+TEST(UnsafeInput, AnnouncedNamesAreRecognisedUnchanged) {
+    const std::vector<std::string> names{
+        "<b>Office</b><img src=x>&amp;",
+        "Tab\tBell\aEsc\x1b[31mDel\x7f",
+        "\u200f\u202eOffice\u202c \u2067\u0645\u0643\u062a\u0628\u2069",
+        "-x",
+        "$(touch /tmp/tonerwise-was-run)`id`;a|b&c'q'\"dq\"",
+        "#1 Printer",
+        "a\\b,c.d",
+        std::string(63, 'W'),
+    };
+    harness::AvahiNetwork network;
+    std::vector<harness::AvahiNetwork::Service> services;
+    for (const auto& name : names)
+        services.push_back({name, "_ipp._tcp"});
+    ASSERT_EQ(network.publish(services), names);
+    network.environment().apply();
+
+    std::vector<std::future<Discovery>> looks;
+    for (const auto& name : names) {
+        auto uri = "dnssd://" + percentEncoded(name) + "._ipp._tcp.local./?uuid=1";
+        auto serviceName = DiscoveryProbe::serviceName(uri);
+        EXPECT_EQ(serviceName, name) << uri;
+        looks.push_back(std::async(
+            std::launch::async, [serviceName] { return DiscoveryProbe::look(serviceName, 1.5); }));
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(looks[i].get(), Discovery{SawPrinter{}}) << names[i];
+    EXPECT_EQ(DiscoveryProbe::look("Nobody", 1.5),
+              Discovery{SawOthersNotPrinter{static_cast<std::int64_t>(names.size())}});
 }
 
 // Every call of a print tool: its path and its arguments.
@@ -317,6 +384,36 @@ TEST(UnsafeInput, ToolsGetEachNameAsOneArgumentUnchanged) {
                                    " is gone. Your printer is untouched.");
     }
     ::unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(folder);
+}
+
+// The print service keeps bytes that are not UTF-8 (an old Latin-1
+// printers.conf); a recording, being JSON, cannot: there each bad byte becomes
+// U+FFFD. Everywhere else the bytes stay as they are.
+TEST(UnsafeInput, BytesThatAreNotUtf8ChangeOnlyInTheRecording) {
+    const std::string latin1 = "Caf\xe9 \xff";
+    PrinterWorld world{.queues = {{.name = latin1,
+                                   .displayName = latin1,
+                                   .isDefault = true,
+                                   .state = QueueState::stopped,
+                                   .markers = {{latin1, "", 3}}}}};
+    auto decoded = Recording::decode(*Recording::encode(world));
+    EXPECT_EQ(decoded.queues[0].name, "Caf\ufffd \ufffd");
+    EXPECT_EQ(decoded.queues[0].markers[0].name, "Caf\ufffd \ufffd");
+
+    auto diagnosis = Rules::diagnose(world);
+    EXPECT_EQ(diagnosis.status().printerName, latin1);
+    EXPECT_EQ(diagnosis.blocking()->evidence,
+              std::vector<std::string>{latin1 + ": printer-state=5"});
+    EXPECT_NE(CommandLineMode::render(diagnosis).find(latin1 + " is nearly empty"),
+              std::string::npos);
+    EXPECT_NE(Support::report(diagnosis, diagnosis.blocking()->evidence, "")
+                  .find("\n  " + latin1 + ": printer-state=5\n"),
+              std::string::npos);
+
+    auto folder = harness::makeTemporaryFolder("tonerwise-tools-XXXXXX");
+    auto [calls, outcomes] = applyWithRecordedTools({Fix::resumeQueue(latin1)}, folder);
+    EXPECT_EQ(calls, (Calls{{"/usr/sbin/cupsenable", latin1}}));
     fs::remove_all(folder);
 }
 

@@ -179,8 +179,9 @@ std::vector<std::string> AvahiNetwork::publish(const std::vector<Service>& servi
         started.push_back(
             publishers_
                 .emplace_back(std::make_unique<ChildProcess>(
-                    std::vector<std::string>{"avahi-publish", "-s", service.name, service.type,
-                                             std::to_string(service.port)},
+                    // "--": a name may begin with "-".
+                    std::vector<std::string>{"avahi-publish", "-s", "--", service.name,
+                                             service.type, std::to_string(service.port)},
                     environment()))
                 .get());
     constexpr std::string_view marker = "Established under name '";
