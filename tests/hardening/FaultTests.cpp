@@ -260,14 +260,22 @@ void killDaemon(const harness::AvahiNetwork& network) {
     ASSERT_GT(killed, 0) << "no avahi-daemon found in " << network.networkNamespace().name();
 }
 
-// What was seen before the daemon died is kept.
-TEST(Faults, DiscoveryDaemonKilledDuringABrowse) {
-    CupsServer cups({{.name = "Office",
+// The default printer announced on the network by a daemon that is killed in
+// the middle of the browse: what was seen before it died is kept.
+class DiscoveryDaemonKilled : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(network.publish({{"Office Laser", "_ipp._tcp"}}),
+                  std::vector<std::string>{"Office Laser"});
+    }
+
+    CupsServer cups{{{.name = "Office",
                       .deviceURI = "dnssd://Office%20Laser._ipp._tcp.local./?uuid=1",
-                      .isDefault = true}});
+                      .isDefault = true}}};
     harness::AvahiNetwork network;
-    ASSERT_EQ(network.publish({{"Office Laser", "_ipp._tcp"}}),
-              std::vector<std::string>{"Office Laser"});
+};
+
+TEST_F(DiscoveryDaemonKilled, DuringTheProbesBrowse) {
     cups.useInThisProcess();
     network.environment().apply();
     auto collecting =
@@ -281,13 +289,7 @@ TEST(Faults, DiscoveryDaemonKilledDuringABrowse) {
     EXPECT_EQ(collected.printed, "");
 }
 
-TEST(Faults, CheckOutlivesTheDiscoveryDaemon) {
-    CupsServer cups({{.name = "Office",
-                      .deviceURI = "dnssd://Office%20Laser._ipp._tcp.local./?uuid=1",
-                      .isDefault = true}});
-    harness::AvahiNetwork network;
-    ASSERT_EQ(network.publish({{"Office Laser", "_ipp._tcp"}}),
-              std::vector<std::string>{"Office Laser"});
+TEST_F(DiscoveryDaemonKilled, DuringTheHeadlessModes) {
     auto environment = joined(cups.environment(), network.environment());
     auto running =
         std::async(std::launch::async, [&] { return runTonerwise({"--dump"}, environment); });
