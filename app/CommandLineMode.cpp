@@ -33,7 +33,8 @@ bool run(const std::vector<std::string>& arguments) {
 namespace {
 
 PrinterWorld readRecording(const std::string& path) {
-    auto bytes = WholeFile::read(path);
+    // One byte past the longest recording is enough for the decoder to refuse it.
+    auto bytes = WholeFile::read(path, Recording::maxSize + 1);
     if (!bytes)
         StandardStreams::exitWith(1, "can't read " + path);
     try {

@@ -72,10 +72,9 @@ json encodeDiscovery(const Discovery& discovery) {
 
 // A recording nests five levels deep and takes about half a kilobyte a queue,
 // so even tens of thousands of queues fit; room is left for keys added later.
-// Beyond these limits a document is refused unread, before the parser spends
-// seconds and memory many times its size on it.
+// Beyond these limits (maxSize in Recording.h) a document is refused unread,
+// before the parser spends seconds and memory many times its size on it.
 constexpr std::size_t maxDepth = 64;
-constexpr std::size_t maxSize = 32 << 20;
 
 // Errors name the key path of the value at fault, e.g. "queues[2].state".
 [[noreturn]] void fail(const std::string& path, const std::string& problem) {

@@ -3,6 +3,7 @@
 
 #include "World.h"
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,9 @@ class DecodingError : public std::runtime_error {
 // Pretty-printed, keys sorted, one trailing line feed; byte-identical for
 // equal worlds. None when a job age is not finite.
 std::optional<std::string> encode(const PrinterWorld& world);
+
+// The longest recording read, in bytes; a longer one is refused unread.
+inline constexpr std::size_t maxSize = 32 << 20;
 
 // Strict: every required key present with the right JSON type; unknown keys
 // ignored. Throws DecodingError.

@@ -280,6 +280,16 @@ TEST(UnsafeInput, AnnouncedNamesAreRecognisedUnchanged) {
               Discovery{SawOthersNotPrinter{static_cast<std::int64_t>(names.size())}});
 }
 
+// A recording is read only up to its longest size: an endless file gets the
+// same clear answer as an oversized one.
+TEST(UnsafeInput, AnEndlessRecordingIsRefusedAtItsLimit) {
+    auto replay =
+        testing::runProgram(testing::tonerwiseBinary(), {.arguments = {"--replay", "/dev/zero"}});
+    EXPECT_TRUE(replay.exited(1)) << testing::describe(replay);
+    EXPECT_EQ(replay.out, "");
+    EXPECT_EQ(replay.err, "not a Tonerwise recording: larger than 32 MiB\n");
+}
+
 // Every call of a print tool: its path and its arguments.
 using Calls = std::vector<std::vector<std::string>>;
 
