@@ -69,7 +69,8 @@ std::string_view rawValue(LinkKind kind) {
 StateReason::StateReason(std::string keyword) : raw(std::move(keyword)) {
     for (auto severityTried :
          {ReasonSeverity::error, ReasonSeverity::warning, ReasonSeverity::report}) {
-        std::string suffix = "-" + std::string(rawValue(severityTried));
+        std::string suffix(1, '-');
+        suffix += rawValue(severityTried);
         if (raw.size() >= suffix.size() &&
             std::string_view(raw).substr(raw.size() - suffix.size()) == suffix) {
             kind = raw.substr(0, raw.size() - suffix.size());

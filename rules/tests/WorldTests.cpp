@@ -41,20 +41,19 @@ TEST(Queue, HasMatchesKindExactly) {
     EXPECT_FALSE(q.has("media-empty"));
 }
 
+Queue queueNamed(std::string name, bool isDefault) {
+    Queue queue;
+    queue.name = std::move(name);
+    queue.isDefault = isDefault;
+    return queue;
+}
+
 TEST(PrinterWorld, DefaultQueueIsFirstMarkedElseFirst) {
     PrinterWorld world;
     EXPECT_EQ(world.defaultQueue(), nullptr);
-    Queue a, b, c;
-    a.name = "A";
-    b.name = "B";
-    b.isDefault = true;
-    c.name = "C";
-    c.isDefault = true;
-    world.queues = {a, b, c};
+    world.queues = {queueNamed("A", false), queueNamed("B", true), queueNamed("C", true)};
     EXPECT_EQ(world.defaultQueue()->name, "B");
-    Queue d;
-    d.name = "D";
-    world.queues = {a, d};
+    world.queues = {queueNamed("A", false), queueNamed("D", false)};
     EXPECT_EQ(world.defaultQueue()->name, "A");
 }
 
