@@ -2,8 +2,8 @@
 #include "Rules.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
+#include <unordered_map>
 
 namespace tonerwise::Rules::families {
 
@@ -76,22 +76,28 @@ std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<L
 } // namespace
 
 std::vector<Finding> duplicateListings(const PrinterWorld& world) {
-    // Ordered by device URI, byte by byte; each group keeps world order.
-    std::map<std::string_view, std::vector<Listing>> byDevice;
+    // Grouped by hashing, so the cost stays linear in the number of queues;
+    // only groups that hold a duplicate are put in device-URI order.
+    std::unordered_map<std::string_view, std::vector<Listing>> byDevice;
+    byDevice.reserve(world.queues.size());
     for (const Queue& q : world.queues) {
         // An unknown address says nothing about which printer a queue is.
         if (q.deviceURI.empty())
             continue;
         byDevice[q.deviceURI].push_back({&q, false});
     }
+    std::vector<std::pair<std::string_view, std::vector<Listing>*>> groups;
+    for (auto& [deviceURI, group] : byDevice)
+        if (group.size() >= 2)
+            groups.emplace_back(deviceURI, &group);
+    // Byte order of the URIs; each group keeps world order.
+    std::sort(groups.begin(), groups.end());
 
     std::vector<Finding> found;
-    for (auto& [deviceURI, group] : byDevice) {
-        if (group.size() < 2)
-            continue;
-        for (Listing& listing : group)
+    for (auto& [deviceURI, group] : groups) {
+        for (Listing& listing : *group)
             listing.generic = isGenericDriver(listing.queue->makeAndModel);
-        if (auto finding = duplicate(deviceURI, group))
+        if (auto finding = duplicate(deviceURI, *group))
             found.push_back(std::move(*finding));
     }
     return found;
