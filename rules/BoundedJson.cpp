@@ -3,8 +3,10 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tonerwise::BoundedJson {
 
@@ -64,27 +66,53 @@ std::optional<std::int64_t> exactInteger(std::string_view text) {
     return std::int64_t(magnitude);
 }
 
-// nlohmann's own document builder, with a depth limit and a short message.
+} // namespace
+
+// Collects the values of one container until it closes, then moves them side
+// by side into the document: one allocation per block, not one per value.
 class Builder {
   public:
-    Builder(json& root, std::size_t maxDepth) : builder_(root, false), maxDepth_(maxDepth) {}
+    using Node = Value::Node;
+    using Span = Value::Span;
 
-    bool null() { return builder_.null(); }
-    bool boolean(bool value) { return builder_.boolean(value); }
-    bool number_integer(json::number_integer_t value) { return builder_.number_integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return builder_.number_unsigned(value); }
+    Builder(Document& document, std::size_t maxDepth) : document_(document), maxDepth_(maxDepth) {}
+
+    bool null() {
+        add(Type::null);
+        return true;
+    }
+    bool boolean(bool value) {
+        add(Type::boolean).boolean = value;
+        return true;
+    }
+    bool number_integer(json::number_integer_t value) {
+        add(Type::integer).integer = value;
+        return true;
+    }
+    bool number_unsigned(json::number_unsigned_t value) {
+        add(Type::unsignedInteger).unsignedInteger = value;
+        return true;
+    }
     bool number_float(json::number_float_t value, const json::string_t& text) {
         if (auto integer = exactInteger(text))
-            return builder_.number_integer(*integer);
-        return builder_.number_float(value, text);
+            return number_integer(*integer);
+        add(Type::floating).floating = value;
+        return true;
     }
-    bool string(json::string_t& value) { return builder_.string(value); }
-    bool binary(json::binary_t& value) { return builder_.binary(value); }
-    bool key(json::string_t& value) { return builder_.key(value); }
-    bool start_object(std::size_t size) { return enter() && builder_.start_object(size); }
-    bool end_object() { return leave() && builder_.end_object(); }
-    bool start_array(std::size_t size) { return enter() && builder_.start_array(size); }
-    bool end_array() { return leave() && builder_.end_array(); }
+    bool string(json::string_t& value) {
+        add(Type::string).span = keep(value);
+        return true;
+    }
+    // JSON text has no binary values; the parser asks for the handler all the same.
+    bool binary(json::binary_t&) { return false; }
+    bool key(json::string_t& value) {
+        key_ = keep(value);
+        return true;
+    }
+    bool start_object(std::size_t) { return enter(Type::object); }
+    bool end_object() { return leave(); }
+    bool start_array(std::size_t) { return enter(Type::array); }
+    bool end_array() { return leave(); }
 
     template <class Exception>
     bool parse_error(std::size_t byte, const std::string&, const Exception& error) {
@@ -96,16 +124,43 @@ class Builder {
     }
 
     const std::string& problem() const { return problem_; }
+    // The root goes last, after every container's children.
+    void finish() { document_.nodes_.push_back(pending_.front()); }
 
   private:
-    bool enter() {
-        if (++depth_ <= maxDepth_)
-            return true;
-        problem_ = "nested more than " + std::to_string(maxDepth_) + " levels deep";
-        return false;
+    Node& add(Type type) {
+        Node& node = pending_.emplace_back();
+        node.type = type;
+        node.key = std::exchange(key_, {});
+        return node;
+    }
+
+    Span keep(const std::string& text) {
+        Span span{static_cast<std::uint32_t>(document_.text_.size()),
+                  static_cast<std::uint32_t>(text.size())};
+        document_.text_ += text;
+        return span;
+    }
+
+    bool enter(Type type) {
+        if (++depth_ > maxDepth_) {
+            problem_ = "nested more than " + std::to_string(maxDepth_) + " levels deep";
+            return false;
+        }
+        open_.push_back(pending_.size());
+        add(type);
+        return true;
     }
     bool leave() {
         --depth_;
+        std::size_t container = open_.back();
+        open_.pop_back();
+        auto& nodes = document_.nodes_;
+        auto first = pending_.begin() + static_cast<std::ptrdiff_t>(container + 1);
+        pending_[container].span = {static_cast<std::uint32_t>(nodes.size()),
+                                    static_cast<std::uint32_t>(pending_.end() - first)};
+        nodes.insert(nodes.end(), first, pending_.end());
+        pending_.erase(first, pending_.end());
         return true;
     }
 
@@ -119,20 +174,50 @@ class Builder {
         return message;
     }
 
-    nlohmann::detail::json_sax_dom_parser<json> builder_;
+    Document& document_;
     std::size_t maxDepth_;
     std::size_t depth_ = 0;
+    std::vector<Node> pending_;     // values of the open containers, in written order
+    std::vector<std::size_t> open_; // where each open container is in pending_
+    Span key_{};
     std::string problem_;
 };
 
-} // namespace
+double Value::number() const {
+    switch (type()) {
+    case Type::integer:
+        return static_cast<double>(node_->integer);
+    case Type::unsignedInteger:
+        return static_cast<double>(node_->unsignedInteger);
+    default:
+        return node_->floating;
+    }
+}
 
-json parse(std::string_view text, std::size_t maxDepth) {
-    json root;
-    Builder builder(root, maxDepth);
+std::string_view Value::string() const {
+    return std::string_view(document_->text_).substr(node_->span.offset, node_->span.length);
+}
+
+std::span<const Value::Node> Value::children() const {
+    return std::span(document_->nodes_).subspan(node_->span.offset, node_->span.length);
+}
+
+std::optional<Value> Value::find(std::string_view key) const {
+    auto members = children();
+    std::string_view text = document_->text_;
+    for (auto member = members.rbegin(); member != members.rend(); ++member)
+        if (text.substr(member->key.offset, member->key.length) == key)
+            return Value(document_, *member);
+    return std::nullopt;
+}
+
+Document parse(std::string_view text, std::size_t maxDepth) {
+    Document document;
+    Builder builder(document, maxDepth);
     if (!json::sax_parse(text.begin(), text.end(), &builder))
         throw Error(builder.problem());
-    return root;
+    builder.finish();
+    return document;
 }
 
 } // namespace tonerwise::BoundedJson

@@ -89,65 +89,69 @@ std::string element(const std::string& path, std::size_t index) {
     return path + "[" + std::to_string(index) + "]";
 }
 
-std::string aKindOf(const json& value) {
+using BoundedJson::Type;
+using BoundedJson::Value;
+
+std::string aKindOf(const Value& value) {
     switch (value.type()) {
-    case json::value_t::null:
+    case Type::null:
         return "null";
-    case json::value_t::object:
+    case Type::object:
         return "an object";
-    case json::value_t::array:
+    case Type::array:
         return "an array";
-    case json::value_t::string:
+    case Type::string:
         return "a string";
-    case json::value_t::boolean:
+    case Type::boolean:
         return "a boolean";
     default:
         return "a number";
     }
 }
 
-[[noreturn]] void wrongType(const std::string& path, std::string_view expected, const json& found) {
+[[noreturn]] void wrongType(const std::string& path, std::string_view expected,
+                            const Value& found) {
     fail(path, "expected " + std::string(expected) + " but found " + aKindOf(found));
 }
 
 // A view of one JSON object with the key path that led to it.
 class Object {
   public:
-    Object(const json& value, std::string path) : value_(value), path_(std::move(path)) {
-        if (!value_.is_object())
+    Object(const Value& value, std::string path) : value_(value), path_(std::move(path)) {
+        if (value_.type() != Type::object)
             wrongType(path_, "an object", value_);
     }
 
-    bool contains(std::string_view key) const { return value_.contains(key); }
+    bool contains(std::string_view key) const { return value_.find(key).has_value(); }
 
     // A member that must be present; null then fails the caller's type check.
-    const json& required(std::string_view key) const {
+    Value required(std::string_view key) const {
         auto found = value_.find(key);
-        if (found == value_.end())
+        if (!found)
             fail(at(key), "required key is missing");
         return *found;
     }
 
     // An optional member: missing and null both mean absent.
-    const json* optional(std::string_view key) const {
+    std::optional<Value> optional(std::string_view key) const {
         auto found = value_.find(key);
-        return found == value_.end() || found->is_null() ? nullptr : &*found;
+        return found && found->type() != Type::null ? found : std::nullopt;
     }
 
     Object object(std::string_view key) const { return {required(key), at(key)}; }
 
     std::string string(std::string_view key) const {
-        const json& value = required(key);
-        if (!value.is_string())
+        Value value = required(key);
+        if (value.type() != Type::string)
             wrongType(at(key), "a string", value);
-        return value.get<std::string>();
+        return std::string(value.string());
     }
 
     bool boolean(std::string_view key) const {
-        const json& value = required(key);
-        if (!value.is_boolean())
+        Value value = required(key);
+        if (value.type() != Type::boolean)
             wrongType(at(key), "a boolean", value);
-        return value.get<bool>();
+        return value.boolean();
     }
 
     std::int64_t integer(std::string_view key) const {
@@ -155,23 +159,23 @@ class Object {
     }
 
     std::optional<std::int64_t> optionalInteger(std::string_view key) const {
-        const json* value = optional(key);
+        auto value = optional(key);
         return value ? std::optional(integerValue(*value, at(key))) : std::nullopt;
     }
 
     std::optional<double> optionalNumber(std::string_view key) const {
-        const json* value = optional(key);
+        auto value = optional(key);
         if (!value)
             return std::nullopt;
-        if (!value->is_number())
+        if (!value->isNumber())
             wrongType(at(key), "a number", *value);
-        return value->get<double>();
+        return value->number();
     }
 
     // Calls read(object) for every element of an array of objects.
     template <class Read> auto objects(std::string_view key, Read read) const {
-        const json& array = required(key);
-        if (!array.is_array())
+        Value array = required(key);
+        if (array.type() != Type::array)
             wrongType(at(key), "an array", array);
         std::vector<decltype(read(std::declval<Object>()))> out;
         out.reserve(array.size());
@@ -186,24 +190,26 @@ class Object {
   private:
     // A JSON integer within signed 64 bits; the parser has already turned
     // numbers like 2.0 or 1e3 into integers when they are exactly one.
-    static std::int64_t integerValue(const json& value, const std::string& path) {
-        if (value.is_number_unsigned()) {
-            if (value.get<std::uint64_t>() >
-                std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+    static std::int64_t integerValue(const Value& value, const std::string& path) {
+        switch (value.type()) {
+        case Type::unsignedInteger:
+            if (value.unsignedInteger() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
                 fail(path, "out of range for a 64-bit integer");
-            return value.get<std::int64_t>();
-        }
-        if (value.is_number_integer())
-            return value.get<std::int64_t>();
-        if (!value.is_number_float())
+            return static_cast<std::int64_t>(value.unsignedInteger());
+        case Type::integer:
+            return value.integer();
+        case Type::floating:
+            break;
+        default:
             wrongType(path, "an integer", value);
+        }
         constexpr double limit = 9223372036854775808.0; // 2^63
-        if (std::fabs(value.get<double>()) >= limit)
+        if (std::fabs(value.number()) >= limit)
             fail(path, "out of range for a 64-bit integer");
         fail(path, "expected an integer but found a fraction");
     }
 
-    const json& value_;
+    Value value_;
     std::string path_;
 };
 
@@ -298,13 +304,13 @@ std::optional<std::string> encode(const PrinterWorld& world) {
 PrinterWorld decode(std::string_view text) {
     if (text.size() > maxSize)
         throw DecodingError("larger than " + std::to_string(maxSize >> 20) + " MiB");
-    json document;
+    BoundedJson::Document document;
     try {
         document = BoundedJson::parse(text, maxDepth);
     } catch (const BoundedJson::Error& error) {
         throw DecodingError(error.what());
     }
-    Object root(document, "");
+    Object root(document.root(), "");
     return PrinterWorld{
         .queues = root.objects("queues", decodeQueue),
         .discovery = decodeDiscovery(root.object("discovery")),
