@@ -236,6 +236,15 @@ TEST(Recording, IgnoresUnknownKeysAndExtrasInsideDiscovery) {
     EXPECT_EQ(world.queues[0], officeLaser());
 }
 
+// A key written twice counts with its last value.
+TEST(Recording, ReadsTheLastOfARepeatedKey) {
+    auto world = Recording::decode(R"({"queues": 1, "queues": [],
+        "link": {"kind": "wifi", "vpnActive": false, "kind": "ethernet"},
+        "discovery": {"sawPrinter": {}}})");
+    EXPECT_TRUE(world.queues.empty());
+    EXPECT_EQ(world.link.kind, LinkKind::ethernet);
+}
+
 // Integers are whole numbers within signed 64 bits, however they are written.
 TEST(Recording, ReadsIntegersOnlyWhenExact) {
     struct Case {
