@@ -36,14 +36,6 @@ std::string resolve(const std::string& program) {
     throw std::runtime_error("harness: no program " + program + " on PATH");
 }
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (auto& s : strings)
-        result.push_back(s.data());
-    result.push_back(nullptr);
-    return result;
-}
-
 int decode(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -57,6 +49,14 @@ void Environment::apply() const {
         setenv(name.c_str(), value.c_str(), 1);
     for (const auto& name : unset)
         unsetenv(name.c_str());
+}
+
+std::vector<char*> argumentPointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 std::vector<std::string> Environment::entries() const {
@@ -82,8 +82,8 @@ std::vector<std::string> Environment::entries() const {
 ChildProcess::ChildProcess(std::vector<std::string> argv, const Environment& environment) {
     argv.at(0) = resolve(argv.at(0));
     auto env = environment.entries();
-    auto argvPointers = pointers(argv);
-    auto envPointers = pointers(env);
+    auto argvPointers = argumentPointers(argv);
+    auto envPointers = argumentPointers(env);
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)

@@ -23,6 +23,10 @@ struct Environment {
     std::vector<std::string> entries() const;
 };
 
+// The null-terminated array of C strings that exec and posix_spawn take; it
+// points into `texts`, which must outlive it.
+std::vector<char*> argumentPointers(std::vector<std::string>& texts);
+
 class ChildProcess {
   public:
     // Starts argv[0] (searched on PATH when it has no "/") with standard input

@@ -24,14 +24,6 @@ void check(int result, const char* what) {
         failed(what, result);
 }
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& text : texts)
-        out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
-}
-
 void closeFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -60,8 +52,8 @@ pid_t spawn(const std::string& path, const ProgramRun& run, Pipe& in, Pipe& out,
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     std::vector<std::string> envp = run.environment.entries();
-    auto argvPointers = pointers(argv);
-    auto envpPointers = pointers(envp);
+    auto argvPointers = harness::argumentPointers(argv);
+    auto envpPointers = harness::argumentPointers(envp);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
