@@ -18,9 +18,6 @@ constexpr const char* lpoptions = "/usr/bin/lpoptions";
 constexpr const char* lpadmin = "/usr/sbin/lpadmin";
 constexpr const char* lp = "/usr/bin/lp";
 
-constexpr const char* softwareUpdateKey = "TonerwiseSoftwareUpdateURL";
-constexpr const char* localNetworkKey = "TonerwiseLocalNetworkURL";
-
 // A queue name beginning with "-" would be read as an option, so it never
 // reaches a tool.
 std::optional<Outcome> refuseOptionLike(const char* tool, const std::string& queue) {
@@ -112,13 +109,13 @@ Outcome apply(const Fix& fix) {
                 return Outcome::success("");
             },
             [](const Fix::OpenSoftwareUpdate&) {
-                openSettingsPage(softwareUpdateKey);
+                openSettingsPage(AppInfo::softwareUpdateURLKey);
                 return Outcome::success(
                     "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\".");
             },
             [](const Fix::AllowLocalNetwork&) {
-                openSettingsPage(localNetworkKey);
+                openSettingsPage(AppInfo::localNetworkURLKey);
                 return Outcome::success(
                     "Switch Tonerwise on in the window that opened, then press \"Check again\".");
             },

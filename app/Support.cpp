@@ -50,7 +50,7 @@ std::string encoded(const std::string& text, const QByteArray& keep = {}) {
 } // namespace
 
 std::string appVersion() {
-    return AppInfo::string("CFBundleShortVersionString").value_or("?");
+    return AppInfo::string(AppInfo::versionKey).value_or("?");
 }
 
 std::string report(const std::optional<Diagnosis>& diagnosis,
@@ -80,7 +80,7 @@ std::string report(const std::optional<Diagnosis>& diagnosis,
 }
 
 std::string address() {
-    return AppInfo::string("TonerwiseSupportEmail").value_or(TONERWISE_SUPPORT_EMAIL);
+    return AppInfo::string(AppInfo::supportEmailKey).value_or(TONERWISE_SUPPORT_EMAIL);
 }
 
 bool composeEmail(const std::string& subject, const std::string& body) {

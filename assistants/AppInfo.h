@@ -8,6 +8,14 @@
 
 namespace tonerwise::AppInfo {
 
+// The keys the program reads; several parts share some of them.
+inline constexpr const char* versionKey = "CFBundleShortVersionString";
+inline constexpr const char* supportEmailKey = "TonerwiseSupportEmail";
+inline constexpr const char* helperURLKey = "TonerwiseHelperURL";
+inline constexpr const char* softwareUpdateURLKey = "TonerwiseSoftwareUpdateURL";
+inline constexpr const char* localNetworkURLKey = "TonerwiseLocalNetworkURL";
+inline constexpr const char* intelligenceSettingsURLKey = "TonerwiseIntelligenceSettingsURL";
+
 // The text under `key`; none when the file, the key or a text value is missing.
 std::optional<std::string> string(std::string_view key);
 

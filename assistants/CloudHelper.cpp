@@ -83,7 +83,7 @@ QByteArray requestBody(const std::vector<HelperTurn>& turns,
 } // namespace
 
 std::optional<QUrl> CloudHelper::proxy() {
-    auto text = AppInfo::string("TonerwiseHelperURL");
+    auto text = AppInfo::string(AppInfo::helperURLKey);
     if (!text)
         return std::nullopt;
     QUrl url(QString::fromStdString(*text), QUrl::StrictMode);

@@ -22,7 +22,7 @@ const Row tooOld{
     "Mac simply can't run that part — everything else here works exactly the same, and the "
     "things to try below fix most printers.",
     "Open Software Update",
-    "TonerwiseSoftwareUpdateURL",
+    AppInfo::softwareUpdateURLKey,
 };
 const Row notEligible{
     "this Mac isn't new enough for it",
@@ -37,7 +37,7 @@ const Row switchedOff{
     "It's free and it's already installed — it just needs turning on. The button below opens "
     "the right settings page; switch on Apple Intelligence, then come back here.",
     "Open that setting for me",
-    "TonerwiseIntelligenceSettingsURL",
+    AppInfo::intelligenceSettingsURLKey,
 };
 const Row notReady{
     "your Mac is still getting it ready — try again shortly",
