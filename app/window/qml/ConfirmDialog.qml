@@ -16,6 +16,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
     topPadding: 8
+    bottomPadding: 0
 
     header: Label {
         text: dialog.model.confirmTitle
@@ -35,7 +36,7 @@ Dialog {
     }
 
     footer: Item {
-        implicitHeight: buttons.height + 32
+        implicitHeight: buttons.height + 40
         // Side by side when they fit, else one above the other.
         Grid {
             id: buttons
