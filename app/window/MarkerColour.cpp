@@ -1,40 +1,27 @@
 #include "MarkerColour.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace tonerwise::MarkerColour {
 
 namespace {
 
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return std::nullopt;
-}
-
-// Six characters as a signed base-16 number; by hand because Qt's own parsing
-// also takes a "0x" prefix and blanks.
+// Six characters as a signed base-16 number, one sign at most. Not Qt's
+// parsing, which also takes a "0x" prefix and blanks; from_chars takes
+// neither, nor a "+".
 std::optional<std::int64_t> readHex(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
+    if (text.starts_with('+')) {
         text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        auto digit = hexDigit(c);
-        if (!digit)
+        if (text.starts_with('-'))
             return std::nullopt;
-        value = value * 16 + *digit;
     }
-    return negative ? -value : value;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace

@@ -8,7 +8,7 @@ QtObject {
 
     // Dark enough to read as text on the window colour (at least 4.5 : 1).
     readonly property color green: "#1E7B34"
-    readonly property color orange: "#A85400"
+    readonly property color orange: "#9E4F00"
     // Only for tints behind text.
     readonly property color brightGreen: "#34C759"
     readonly property color brightOrange: "#FF9500"

@@ -224,4 +224,38 @@ TestCase {
     }
 
     TextMetrics { id: metrics }
+
+    function luminance(c) {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    // A colour drawn with its opacity over the background, as the screen does.
+    function over(c, background) {
+        return Qt.rgba(c.r * c.a + background.r * (1 - c.a), c.g * c.a + background.g * (1 - c.a),
+                       c.b * c.a + background.b * (1 - c.a), 1)
+    }
+    function contrast(text, background) {
+        const a = luminance(over(text, background)), b = luminance(background)
+        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+    }
+
+    function test_textColoursCanBeRead_data() {
+        const window = Theme.palette.window
+        const card = over(Theme.tint(Theme.brightOrange, 0.09), window)
+        const otherCard = over(Theme.tint(Theme.text, 0.045), window)
+        return [
+            { tag: "green on the window", text: Theme.green, background: window },
+            { tag: "orange on the window", text: Theme.orange, background: window },
+            { tag: "orange on the main card", text: Theme.orange, background: card },
+            { tag: "secondary on the window", text: Theme.secondary, background: window },
+            { tag: "secondary on another card", text: Theme.secondary, background: otherCard },
+            { tag: "links on the window", text: Theme.accent, background: window },
+            { tag: "white on a filled button", text: Qt.rgba(1, 1, 1, 1), background: Theme.accent },
+            { tag: "a destructive label", text: Theme.destructive, background: Theme.palette.button },
+        ]
+    }
+    function test_textColoursCanBeRead(data) {
+        verify(contrast(data.text, data.background) >= 4.5,
+               data.tag + ": " + contrast(data.text, data.background).toFixed(2) + " : 1")
+    }
 }
