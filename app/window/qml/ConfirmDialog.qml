@@ -9,6 +9,10 @@ Dialog {
 
     required property DiagnosisModel model
 
+    // Not drawn (the header below is ours, in plain text): it names the dialog
+    // for screen readers.
+    title: model.confirmTitle
+
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 64 : 420, Theme.pixels(13) * 30)

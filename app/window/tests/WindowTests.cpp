@@ -222,6 +222,27 @@ class WindowTests : public QObject {
         QVERIFY(shown->model().stuckStartsAtHelpers());
     }
 
+    // How a screen reader presses a button: its accessible press action.
+    void theAccessiblePressActionPresses() {
+        auto shown = show("examples/paused-queue.json", "");
+        QVERIFY(shown);
+        auto press = [&](const QString& name) {
+            for (auto* item : controls(shown->window, false)) {
+                if (accessibleName(item) != name)
+                    continue;
+                auto* actions = QAccessible::queryAccessibleInterface(item)->actionInterface();
+                QVERIFY(actions);
+                actions->doAction(QAccessibleActionInterface::pressAction());
+                return;
+            }
+            QFAIL(qPrintable("no " + name));
+        };
+        press("Show me what I checked");
+        QTRY_VERIFY(shown->model().showingEvidence());
+        press("Throw away the stuck page");
+        QTRY_VERIFY(shown->model().confirming());
+    }
+
     void atTwiceTheFontNothingIsCutAtTheSmallestSize_data() { states(); }
     void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
         QFETCH(QString, recording);
