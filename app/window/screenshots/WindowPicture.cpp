@@ -69,7 +69,7 @@ const std::map<std::string, State>& states() {
          {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
           [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
         {"evidence",
-         {"examples/paper-jam.json",
+         {"examples/duplicate-listing.json",
           {},
           [](DiagnosisModel& model) { model.setShowingEvidence(true); }}},
         {"large-text", {"examples/paper-jam.json", {}, {}, 2, {560, 560}}},
