@@ -1,6 +1,7 @@
 // The real tonerwise window on a real (virtual) X server.
 #include "tests/harness/AvahiNetwork.h"
 #include "tests/harness/CupsServer.h"
+#include "tests/harness/TemporaryFolder.h"
 #include "tests/harness/XServer.h"
 #include "tests/support/RunProgram.h"
 
@@ -90,6 +91,21 @@ TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
         EXPECT_EQ(result.out, "") << what;
         EXPECT_EQ(result.err, noDisplayLine) << what;
     }
+}
+
+// The line about the display comes from the window's library: the program
+// found it, installed as in the build tree.
+TEST(Window, TheInstalledProgramFindsItsWindowLibrary) {
+    auto prefix = harness::makeTemporaryFolder("tonerwise-install-XXXXXX");
+    auto installed =
+        harness::runToEnd({"cmake", "--install", TONERWISE_BUILD_DIR, "--prefix", prefix.string()});
+    auto result = testing::runProgram(
+        (prefix / "bin/tonerwise").string(),
+        {.environment = {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}});
+    std::filesystem::remove_all(prefix);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    EXPECT_TRUE(result.exited(1)) << testing::describe(result);
+    EXPECT_EQ(result.err, noDisplayLine);
 }
 
 TEST(Window, AReplayThatIsNotARecordingStopsBeforeAnyWindow) {
