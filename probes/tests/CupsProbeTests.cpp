@@ -4,6 +4,7 @@
 #include "tests/harness/CupsServer.h"
 
 #include <chrono>
+#include <csignal>
 #include <cups/cups.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -189,15 +190,45 @@ TEST(CupsProbe, ListsNoPrinterFoundOnTheNetworkAndNeverBrowses) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
-TEST(CupsProbe, NoQueuesAndNoSchedulerGiveAnEmptyList) {
-    CupsServer cups({});
+// A scheduler with no queues answers; one that is gone cannot be asked, and
+// the reading says so: stopped (its socket removed), killed (its socket left
+// with nobody listening), or never there.
+TEST(CupsProbe, NoQueuesAreToldFromNoScheduler) {
+    auto expectEmpty = [](const std::optional<std::string>& problem) {
+        auto start = std::chrono::steady_clock::now();
+        auto reading = CupsProbe::read();
+        EXPECT_TRUE(reading.queues.empty());
+        EXPECT_EQ(reading.problem, problem);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    };
+    CupsServer cups({{.name = "Office"}});
     cups.useInThisProcess();
-    EXPECT_TRUE(CupsProbe::readQueues().empty());
-
-    cups.stop();
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(CupsProbe::readQueues().empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::string refused = "cannot connect to the print service at " + cups.socket().string();
+    EXPECT_EQ(CupsProbe::read().problem, std::nullopt);
+    ASSERT_EQ(harness::runToEnd({"lpadmin", "-x", "Office"}, cups.environment()).status, 0);
+    {
+        SCOPED_TRACE("running, no queues");
+        expectEmpty(std::nullopt);
+    }
+    {
+        SCOPED_TRACE("killed");
+        ASSERT_EQ(::kill(cups.pid(), SIGKILL), 0);
+        cups.stop();
+        ASSERT_TRUE(std::filesystem::exists(cups.socket()));
+        expectEmpty(refused);
+    }
+    {
+        SCOPED_TRACE("no socket");
+        std::filesystem::remove(cups.socket());
+        expectEmpty(refused);
+    }
+    {
+        SCOPED_TRACE("stopped");
+        cups.restart();
+        cups.stop();
+        ASSERT_FALSE(std::filesystem::exists(cups.socket()));
+        expectEmpty(refused);
+    }
 }
 
 } // namespace

@@ -88,34 +88,54 @@ std::vector<std::string> names(const std::vector<Queue>& queues) {
     return result;
 }
 
-// The headless modes on a computer whose print service is gone: no printer
-// set up, a recording without queues, exit 0, nothing on standard error.
-void expectNoPrintService(const harness::Environment& environment) {
+// The headless modes on a computer whose print service has no queues (it
+// answered) or is gone (the recording says why): exit 0, nothing on standard
+// error, the diagnosis's first line as given.
+void expectHeadless(const harness::Environment& environment, const std::string& firstLine,
+                    const std::optional<std::string>& printService) {
     auto check = runTonerwise({"--check"}, environment);
     EXPECT_TRUE(check.exited(0)) << testing::describe(check);
     EXPECT_EQ(check.err, "");
-    EXPECT_TRUE(check.out.starts_with("There's no printer set up yet\n")) << check.out;
+    EXPECT_TRUE(check.out.starts_with(firstLine + "\n")) << check.out;
 
     for (auto arguments : {std::vector<std::string>{"--dump"}, {"--dump", "--offline"}}) {
         auto dump = runTonerwise(arguments, environment);
         EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
         EXPECT_EQ(dump.err, "");
-        EXPECT_TRUE(Recording::decode(dump.out).queues.empty()) << dump.out;
+        auto world = Recording::decode(dump.out);
+        EXPECT_TRUE(world.queues.empty()) << dump.out;
+        EXPECT_EQ(world.printService, printService) << dump.out;
     }
+}
+
+const std::string noPrinter = "There's no printer set up yet";
+const std::string serviceDown = "The printing part of this computer isn't running";
+
+std::string refused(const CupsServer& cups) {
+    return "cannot connect to the print service at " + cups.socket().string();
 }
 
 TEST(Faults, PrintServiceNotRunning) {
     CupsServer cups({{.name = "Office"}});
-    cups.stop(); // the socket is left behind, with nobody listening
+    cups.stop();
     cups.useInThisProcess();
     auto collected = collectQuietly(Probe::Skip{"--offline"});
     EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_EQ(collected.world.printService, refused(cups));
     EXPECT_LT(collected.took, bound);
     EXPECT_EQ(collected.printed, "");
 
     auto environment = cups.environment();
     environment.set.push_back(noBus);
-    expectNoPrintService(environment);
+    expectHeadless(environment, serviceDown, refused(cups));
+}
+
+// Running, with no queues: that is no printer set up, as it always was.
+TEST(Faults, PrintServiceWithoutQueues) {
+    CupsServer cups({});
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    expectHeadless(environment, noPrinter, std::nullopt);
 }
 
 // A scheduler frozen while it holds the probe's request, then killed: the
@@ -137,6 +157,7 @@ TEST(Faults, PrintServiceDiesWhileListingQueues) {
     auto collected = collecting.get();
     EXPECT_TRUE(collected.world.queues.empty())
         << ::testing::PrintToString(names(collected.world.queues));
+    EXPECT_EQ(collected.world.printService, refused(cups));
     EXPECT_EQ(collected.printed, "");
     cups.stop();
 }
@@ -153,7 +174,10 @@ TEST(Faults, PrintServiceFrozenForGood) {
         ::kill(cups.pid(), SIGKILL); // lets the probe go, so that the test can end
     ASSERT_TRUE(cameBack) << "the probe waited on a frozen scheduler";
     auto collected = collecting.get();
+    std::string frozen =
+        "the print service at " + cups.socket().string() + " did not answer within 10 seconds";
     EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_EQ(collected.world.printService, frozen);
     EXPECT_EQ(collected.printed, "");
 
     auto environment = cups.environment();
@@ -161,6 +185,7 @@ TEST(Faults, PrintServiceFrozenForGood) {
     auto dump = runTonerwise({"--dump", "--offline"}, environment);
     EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
     EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(Recording::decode(dump.out).printService, frozen);
     ::kill(cups.pid(), SIGKILL);
 }
 
@@ -173,6 +198,7 @@ TEST(Faults, PrintServiceDiesBetweenListingAndJobs) {
     EXPECT_EQ(beforeJobQuery, nullptr) << "the job query was not reached";
     // The listing stands; jobs that could not be read count as none.
     ASSERT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office", "Spare"}));
+    EXPECT_EQ(collected.world.printService, std::nullopt);
     EXPECT_EQ(collected.world.queues[0].state, QueueState::stopped);
     EXPECT_EQ(collected.world.queues[0].pendingJobs, 0);
     EXPECT_EQ(collected.world.queues[0].oldestJobAge, std::nullopt);
@@ -218,6 +244,10 @@ TEST(Faults, HeadlessModesOutliveAPrintServiceThatDies) {
         auto result = running.get();
         EXPECT_TRUE(result.exited(0)) << testing::describe(result);
         EXPECT_EQ(result.err, "");
+        if (arguments.front() == "--check")
+            EXPECT_TRUE(result.out.starts_with(serviceDown + "\n")) << result.out;
+        else
+            EXPECT_EQ(Recording::decode(result.out).printService, refused(cups));
         cups.stop();
     }
 }
