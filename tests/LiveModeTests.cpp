@@ -137,6 +137,34 @@ TEST(LiveModes, CheckWithNoQueuesSaysSoAndSucceeds) {
     EXPECT_EQ(check.err, "");
 }
 
+// No discovery daemon: said once, and recorded with its reason. A daemon that
+// sees nothing is the network hiding everything, as before.
+TEST(LiveModes, DiscoveryThatCannotRunIsToldFromOneThatSeesNothing) {
+    CupsServer cups(office());
+    struct Case {
+        AvahiNetwork::Daemon daemon;
+        nlohmann::json discovery;
+        std::string said;
+    };
+    for (const auto& [daemon, discovery, said] : std::initializer_list<Case>{
+             {AvahiNetwork::Daemon::absent,
+              {{"notChecked", {{"reason", "avahi-daemon is not running"}}}},
+              "  \u00b7 I couldn't look at your network\n"},
+             {AvahiNetwork::Daemon::running,
+              {{"sawNothing", nlohmann::json::object()}},
+              "I can't see anything on your network\n"},
+         }) {
+        AvahiNetwork network(daemon);
+        auto environment = combined({cups.environment(), network.environment()});
+        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        auto dump = tonerwise(network.networkNamespace(), {"--dump"}, environment);
+        ASSERT_TRUE(check.exited(0)) << describe(check);
+        ASSERT_TRUE(dump.exited(0)) << describe(dump);
+        EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
+        EXPECT_EQ(parsed(dump)["discovery"], discovery);
+    }
+}
+
 // The link of a real namespace whose default route goes through a tunnel.
 TEST(LiveModes, TheLinkOfARealNamespace) {
     CupsServer cups({});

@@ -99,7 +99,7 @@ TEST(DiscoveryProbe, OnlyOtherDevicesOrNothing) {
 }
 
 // libdbus reads the bus address once per process, so one case per test.
-void expectNothingAtOnce(const harness::Environment& environment) {
+void expectUnavailableAtOnce(const harness::Environment& environment) {
     environment.apply();
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -108,19 +108,26 @@ void expectNothingAtOnce(const harness::Environment& environment) {
     auto took = std::chrono::steady_clock::now() - start;
     auto printed =
         ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, Discovery{SawNothing{}});
+    EXPECT_EQ(result, Discovery{NotChecked{"avahi-daemon is not running"}});
     EXPECT_LT(took, 1s);
     EXPECT_EQ(printed, "");
 }
 
-TEST(DiscoveryProbe, NoDaemonReportsNothingAtOnce) {
+TEST(DiscoveryProbe, NoDaemonOnTheBusIsToldAtOnce) {
     AvahiNetwork busOnly(AvahiNetwork::Daemon::absent);
-    expectNothingAtOnce(busOnly.environment());
+    expectUnavailableAtOnce(busOnly.environment());
 }
 
-TEST(DiscoveryProbe, NoBusReportsNothingAtOnce) {
-    expectNothingAtOnce(
+TEST(DiscoveryProbe, NoBusIsToldAtOnce) {
+    expectUnavailableAtOnce(
         {.set = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tonerwise/bus"}}});
+}
+
+TEST(DiscoveryProbe, DaemonKilledBeforeTheBrowseIsToldAtOnce) {
+    AvahiNetwork network;
+    network.publish({{"Office", "_ipp._tcp"}});
+    network.killDaemon();
+    expectUnavailableAtOnce(network.environment());
 }
 
 TEST(DiscoveryProbe, AHungBusCannotHoldTheBrowsePastItsDeadline) {

@@ -60,6 +60,10 @@ class AvahiNetwork {
     // names they were established under (the daemon renames on a collision).
     std::vector<std::string> publish(const std::vector<Service>& services);
 
+    // Kills avahi-daemon (SIGKILL, by its PID) and waits for its end; the bus
+    // stays.
+    void killDaemon();
+
     Environment environment() const;
     std::vector<std::string> inside(std::vector<std::string> argv) const {
         return namespace_.inside(std::move(argv));
