@@ -142,9 +142,17 @@ TEST(UnsafeInput, WorldsCarryEveryNameUnchanged) {
                          .markers = {{text, text, 3}}};
         };
         PrinterWorld world{.queues = {queue(text, true), queue("copy", false)},
-                           .discovery = NotChecked{text}};
+                           .discovery = NotChecked{text},
+                           .printService = text};
         world.queues[1].displayName = "copy";
         expectCarriedUnchanged(world, text, "copy");
+        // Why the print service or discovery could not be asked is evidence as it came.
+        auto findings = Rules::diagnose(world).all();
+        for (const char* id : {"print-service-down", "discovery-unavailable"}) {
+            const Finding* finding = findingWithId(findings, id);
+            ASSERT_TRUE(finding) << id;
+            EXPECT_EQ(finding->evidence, std::vector<std::string>{text}) << id;
+        }
     }
 }
 
