@@ -73,6 +73,9 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
     asleep.reasons.emplace_back("offline-report");
     all.emplace_back("not answering",
                      PrinterWorld{.queues = {asleep}, .discovery = NotChecked{"--offline"}});
+    all.emplace_back(
+        "discovery could not run",
+        PrinterWorld{.queues = {office()}, .discovery = NotChecked{"avahi-daemon is not running"}});
     for (auto link : {Link{LinkKind::wifi, false}, Link{LinkKind::ethernet, false}})
         all.emplace_back(
             "others, not the printer",
@@ -249,7 +252,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     std::set<std::string> expectedKinds{
         "no-printers",         "paused",       "stuck-jobs",         "not-answering",
         "printer-off-network", "vpn-blocking", "cannot-see-network", "duplicate-",
-        "generic-driver-",     "supplies-low"};
+        "generic-driver-",     "supplies-low", "print-service-down", "discovery-unavailable"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 
