@@ -1,5 +1,6 @@
 #include "CommandLineMode.h"
 
+#include "LiveModes.h"
 #include "StandardStreams.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
@@ -45,6 +46,21 @@ PrinterWorld readRecording(const std::string& path) {
 }
 
 } // namespace
+
+void check() {
+    auto world = LiveModes::collect(Probe::Allowed{});
+    if (!world)
+        StandardStreams::exitWith(1);
+    StandardStreams::printLine(render(Rules::diagnose(*world)));
+}
+
+void dump(bool replayable) {
+    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
+                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
+    auto world = LiveModes::collect(policy);
+    if (!world || !LiveModes::writeRecording(*world))
+        StandardStreams::exitWith(1);
+}
 
 void replay(const std::string& path) {
     StandardStreams::printLine(render(Rules::diagnose(readRecording(path))));

@@ -1,9 +1,7 @@
 #include "LiveModes.h"
 
-#include "CommandLineMode.h"
 #include "StandardStreams.h"
 #include "rules/Recording.h"
-#include "rules/Rules.h"
 
 #include <future>
 #include <string_view>
@@ -30,21 +28,6 @@ bool LiveModes::writeRecording(const PrinterWorld& world) {
     text.remove_suffix(1);
     StandardStreams::printLine(text);
     return true;
-}
-
-void CommandLineMode::check() {
-    auto world = LiveModes::collect(Probe::Allowed{});
-    if (!world)
-        StandardStreams::exitWith(1);
-    StandardStreams::printLine(render(Rules::diagnose(*world)));
-}
-
-void CommandLineMode::dump(bool replayable) {
-    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
-                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
-    auto world = LiveModes::collect(policy);
-    if (!world || !LiveModes::writeRecording(*world))
-        StandardStreams::exitWith(1);
 }
 
 } // namespace tonerwise

@@ -1,4 +1,4 @@
-#include "Fixes.h"
+#include "RunTool.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace tonerwise::Fixes::detail {
+namespace tonerwise::Fixes {
 
 namespace {
 
@@ -67,8 +67,8 @@ struct Spawn {
 
 } // namespace
 
-Outcome run(const std::string& path, const std::vector<std::string>& arguments,
-            const std::string& success) {
+Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::string& success) {
     // Close-on-exec: the child keeps only the copy made for its standard error,
     // so end of file arrives exactly when the tool is done writing.
     std::array<int, 2> errorPipe;
@@ -100,4 +100,4 @@ Outcome run(const std::string& path, const std::vector<std::string>& arguments,
     return refusalOrFailure(errorOutput);
 }
 
-} // namespace tonerwise::Fixes::detail
+} // namespace tonerwise::Fixes

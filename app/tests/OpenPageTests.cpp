@@ -1,5 +1,6 @@
-#include "PrintOutcome.h"
+#include "app/Fixes.h"
 #include "app/Workspace.h"
+#include "tests/support/OutcomePrinting.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,7 +1,8 @@
-#include "PrintOutcome.h"
+#include "app/Fixes.h"
 #include "app/WholeFile.h"
 #include "probes/CupsProbe.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/OutcomePrinting.h"
 
 #include <filesystem>
 #include <future>

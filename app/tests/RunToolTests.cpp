@@ -1,32 +1,31 @@
-#include "PrintOutcome.h"
+#include "app/RunTool.h"
+#include "tests/support/OutcomePrinting.h"
 
 #include <gtest/gtest.h>
 
 namespace tonerwise::Fixes {
 namespace {
 
-using detail::run;
-
 // A tool that writes its first argument to standard error and fails.
 Outcome failingWith(const std::string& errorOutput) {
-    return run("/bin/sh", {"-c", "printf '%s' \"$1\" >&2; exit 3", "sh", errorOutput}, "done");
+    return runTool("/bin/sh", {"-c", "printf '%s' \"$1\" >&2; exit 3", "sh", errorOutput}, "done");
 }
 
 TEST(RunTool, ExitZeroGivesTheSuccessText) {
-    EXPECT_EQ(run("/bin/true", {}, "Printing has started again."),
+    EXPECT_EQ(runTool("/bin/true", {}, "Printing has started again."),
               Outcome::success("Printing has started again."));
 }
 
 TEST(RunTool, AToolThatCannotStartGivesTheSystemsDescription) {
-    EXPECT_EQ(run("/no/such/tool", {"Office"}, "done"),
+    EXPECT_EQ(runTool("/no/such/tool", {"Office"}, "done"),
               Outcome::failed("No such file or directory"));
-    EXPECT_EQ(run("/tmp", {}, "done"), Outcome::failed("Permission denied"));
+    EXPECT_EQ(runTool("/tmp", {}, "done"), Outcome::failed("Permission denied"));
     // The path is used as it is, never looked up on PATH.
-    EXPECT_EQ(run("true", {}, "done"), Outcome::failed("No such file or directory"));
+    EXPECT_EQ(runTool("true", {}, "done"), Outcome::failed("No such file or directory"));
 }
 
 TEST(RunTool, AFailureWithoutErrorOutputHasAnEmptyReason) {
-    EXPECT_EQ(run("/bin/false", {}, "done"), Outcome::failed(""));
+    EXPECT_EQ(runTool("/bin/false", {}, "done"), Outcome::failed(""));
 }
 
 TEST(RunTool, ErrorOutputDecidesBetweenRefusalAndReason) {
@@ -57,16 +56,17 @@ TEST(RunTool, ErrorOutputDecidesBetweenRefusalAndReason) {
 TEST(RunTool, FloodsOnEitherOutputDoNotStallTheTool) {
     // Both far beyond a pipe's buffer.
     auto outcome =
-        run("/bin/sh",
-            {"-c", "head -c 1000000 /dev/zero; head -c 300000 /dev/zero | tr '\\0' a >&2;"
-                   " exit 1"},
-            "done");
+        runTool("/bin/sh",
+                {"-c", "head -c 1000000 /dev/zero; head -c 300000 /dev/zero | tr '\\0' a >&2;"
+                       " exit 1"},
+                "done");
     ASSERT_TRUE(outcome.is<Outcome::Failed>());
     EXPECT_EQ(outcome.as<Outcome::Failed>()->reason, std::string(300000, 'a'));
 }
 
 TEST(RunTool, ASignalledToolHasFailed) {
-    EXPECT_EQ(run("/bin/sh", {"-c", "echo gone >&2; kill -9 $$"}, "done"), Outcome::failed("gone"));
+    EXPECT_EQ(runTool("/bin/sh", {"-c", "echo gone >&2; kill -9 $$"}, "done"),
+              Outcome::failed("gone"));
 }
 
 } // namespace
