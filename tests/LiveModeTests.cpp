@@ -2,8 +2,8 @@
 // private local network (a namespace with its own Avahi), so no browse ever
 // leaves the machine's own namespace.
 #include "app/LiveModes.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
 
 #include <cmath>

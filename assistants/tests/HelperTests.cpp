@@ -1,7 +1,7 @@
-#include "Printing.h"
 #include "assistants/HelperError.h"
 #include "assistants/HelperPrompt.h"
 #include "assistants/HelperReply.h"
+#include "tests/support/HelperPrinting.h"
 
 #include <gtest/gtest.h>
 

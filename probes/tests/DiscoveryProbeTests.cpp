@@ -1,6 +1,6 @@
-#include "WorldPrinting.h"
 #include "probes/DiscoveryProbe.h"
-#include "tests/harness/AvahiNetwork.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
 #include <future>

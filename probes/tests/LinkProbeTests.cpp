@@ -1,6 +1,6 @@
-#include "WorldPrinting.h"
 #include "probes/LinkProbe.h"
-#include "tests/harness/TemporaryFolder.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

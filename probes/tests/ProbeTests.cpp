@@ -1,7 +1,7 @@
-#include "WorldPrinting.h"
 #include "probes/Probe.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "probes/CupsProbe.h"
 #include "probes/Probe.h"
 #include "rules/Recording.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
 
 #include <chrono>

@@ -6,17 +6,17 @@
 #include "app/CommandLineMode.h"
 #include "app/Fixes.h"
 #include "app/Support.h"
-#include "app/tests/PrintOutcome.h"
 #include "probes/CupsProbe.h"
 #include "probes/DiscoveryProbe.h"
 #include "probes/Probe.h"
-#include "probes/tests/WorldPrinting.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
-#include "tests/harness/TemporaryFolder.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/OutcomePrinting.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,7 +12,7 @@ namespace tonerwise::harness {
 
 namespace {
 
-const std::filesystem::path script = TONERWISE_HARNESS_DIR "/private-cupsd";
+const std::filesystem::path script = TONERWISE_SUPPORT_DIR "/private-cupsd";
 
 // printers.conf takes the rest of the line as the value; an unescaped "#"
 // would start a comment.

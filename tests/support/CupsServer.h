@@ -16,7 +16,7 @@
 //
 // libcups reads HOME once per thread: call useInThisProcess before the thread's
 // first libcups call. Construct the server on the thread that outlives it (the parent-death signal
-// is tied to the creating thread). From bash: tests/harness/private-cupsd.
+// is tied to the creating thread). From bash: tests/support/private-cupsd.
 #pragma once
 
 #include "ChildProcess.h"

@@ -1,4 +1,4 @@
-#include "tests/harness/CupsServer.h"
+#include "tests/support/CupsServer.h"
 
 #include <csignal>
 #include <filesystem>
