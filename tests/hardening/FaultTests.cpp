@@ -118,6 +118,29 @@ TEST(Faults, PrintServiceNotRunning) {
     expectNoPrintService(environment);
 }
 
+// A scheduler that wants a signed-in user: nothing asks for a password, even
+// with a terminal to ask on (libcups' own way prompts there and waits).
+TEST(Faults, PrintServiceAskingForAPassword) {
+    CupsServer cups({{.name = "Office", .isDefault = true}}, {}, CupsServer::Access::passwordOnly);
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    for (auto mode : {"--check", "--dump --offline"}) {
+        auto onTerminal = testing::runProgram(
+            "/usr/bin/script",
+            {.arguments = {"-qec", testing::tonerwiseBinary() + " " + mode, "/dev/null"},
+             .environment = environment,
+             .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+        EXPECT_TRUE(onTerminal.exited(0)) << mode << ": " << testing::describe(onTerminal);
+        EXPECT_EQ(onTerminal.out.find("Password"), std::string::npos)
+            << mode << ": " << onTerminal.out;
+        EXPECT_NE(onTerminal.out.find(mode == std::string("--check")
+                                          ? "There's no printer set up yet"
+                                          : "\"queues\": []"),
+                  std::string::npos)
+            << mode << ": " << onTerminal.out;
+    }
+}
+
 // A scheduler frozen while it holds the probe's request, then killed: the
 // probe is certainly waiting on it when it dies.
 TEST(Faults, PrintServiceDiesWhileListingQueues) {
