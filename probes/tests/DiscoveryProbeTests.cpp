@@ -3,8 +3,11 @@
 #include "tests/support/WorldPrinting.h"
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tonerwise {
 namespace {
@@ -96,6 +99,25 @@ TEST(DiscoveryProbe, OnlyOtherDevicesOrNothing) {
     EXPECT_EQ(DiscoveryProbe::look("Office", 1.0), Discovery{SawNothing{}});
     network.publish({{"Kitchen TV", "_googlecast._tcp"}});
     EXPECT_EQ(DiscoveryProbe::look(nullopt, 1.0), Discovery{SawOthersNotPrinter{1}});
+}
+
+// Freeing the browsers waits on the daemon, which here no longer answers: what
+// was seen by the deadline still counts.
+TEST(DiscoveryProbe, WhatWasSeenOutlivesADaemonThatStopsAnswering) {
+    AvahiNetwork network;
+    network.publish({{"Office Laser", "_ipp._tcp"}});
+    network.environment().apply();
+    auto looking =
+        std::async(std::launch::async, [] { return DiscoveryProbe::look("Office Laser", 3.0); });
+    // A browser sees a published name within a fraction of a second.
+    std::this_thread::sleep_for(2s);
+    std::string daemon;
+    std::ifstream("/proc/" + std::to_string(network.daemonPid()) + "/comm") >> daemon;
+    ASSERT_EQ(daemon, "avahi-daemon");
+    ASSERT_EQ(::kill(network.daemonPid(), SIGSTOP), 0);
+    auto seen = looking.get();
+    ::kill(network.daemonPid(), SIGCONT);
+    EXPECT_EQ(seen, Discovery{SawPrinter{}});
 }
 
 // libdbus reads the bus address once per process, so one case per test.
