@@ -45,20 +45,25 @@ PrinterWorld readRecording(const std::string& path) {
     }
 }
 
+// Ends the process when no world came back: one line on standard error,
+// nothing on standard output.
+PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
+    auto collected = LiveModes::collect(policy);
+    if (!collected.world)
+        StandardStreams::exitWith(1, "couldn't look at this computer: " + collected.problem);
+    return std::move(*collected.world);
+}
+
 } // namespace
 
 void check() {
-    auto world = LiveModes::collect(Probe::Allowed{});
-    if (!world)
-        StandardStreams::exitWith(1);
-    StandardStreams::printLine(render(Rules::diagnose(*world)));
+    StandardStreams::printLine(render(Rules::diagnose(collectedOrExit(Probe::Allowed{}))));
 }
 
 void dump(bool replayable) {
     auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
                              : Probe::DiscoveryPolicy{Probe::Allowed{}};
-    auto world = LiveModes::collect(policy);
-    if (!world || !LiveModes::writeRecording(*world))
+    if (!LiveModes::writeRecording(collectedOrExit(policy)))
         StandardStreams::exitWith(1);
 }
 

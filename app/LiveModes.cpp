@@ -8,14 +8,16 @@
 
 namespace tonerwise {
 
-std::optional<PrinterWorld> LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
-    auto collecting = std::async(std::launch::async, [policy] { return Probe::world(policy); });
+LiveModes::Collected LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
+    // Collection never fails by design; anything that escapes it (memory,
+    // threads that cannot start, here or inside) means there is no world.
     try {
-        return collecting.get();
+        return {std::async(std::launch::async, [policy] { return Probe::world(policy); }).get(),
+                ""};
+    } catch (const std::exception& error) {
+        return {std::nullopt, error.what()};
     } catch (...) {
-        // Collection never fails by design; anything that escapes it (memory,
-        // threads) means there is no world to show.
-        return std::nullopt;
+        return {std::nullopt, "unknown failure"};
     }
 }
 
