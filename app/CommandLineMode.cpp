@@ -2,6 +2,7 @@
 
 #include "LiveModes.h"
 #include "StandardStreams.h"
+#include "TerminalText.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
@@ -112,7 +113,7 @@ std::string render(const Diagnosis& diagnosis) {
             text += '\n';
         text += line;
     }
-    return text;
+    return TerminalText::shown(text);
 }
 
 } // namespace tonerwise::CommandLineMode
