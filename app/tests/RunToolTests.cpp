@@ -66,7 +66,7 @@ TEST(RunTool, ErrorOutputDecidesBetweenRefusalAndReason) {
 
 // Runs work with some of this process's descriptors 0, 1 and 2 closed, as a
 // program may be started, and puts them back afterwards.
-template <class Work> auto withClosed(std::initializer_list<int> closed, Work work) {
+template <class Work> auto withClosed(const std::vector<int>& closed, Work work) {
     std::array<int, 3> saved;
     for (int fd = 0; fd < 3; ++fd)
         saved[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
@@ -81,7 +81,7 @@ template <class Work> auto withClosed(std::initializer_list<int> closed, Work wo
 }
 
 TEST(RunTool, ErrorOutputArrivesWhicheverStandardDescriptorsAreClosed) {
-    for (auto closed : std::vector<std::initializer_list<int>>{{0}, {1}, {2}, {0, 1}, {0, 1, 2}}) {
+    for (const auto& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1}, {0, 1, 2}}) {
         auto [refused, failed] = withClosed(closed, [] {
             return std::pair(failingWith("lpadmin: Forbidden"), failingWith("lp: gone"));
         });
