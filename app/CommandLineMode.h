@@ -16,7 +16,8 @@ void check();
 void dump(bool replayable);
 void replay(const std::string& path);
 
-// The text form of a diagnosis, without a trailing line feed.
+// The text form of a diagnosis, without a trailing line feed, safe to write
+// to a terminal (TerminalText::shown).
 std::string render(const Diagnosis& diagnosis);
 
 } // namespace tonerwise::CommandLineMode

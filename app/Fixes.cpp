@@ -1,5 +1,7 @@
 #include "Fixes.h"
 
+#include "RunTool.h"
+#include "TestPage.h"
 #include "Workspace.h"
 #include "assistants/AppInfo.h"
 #include "rules/Overloaded.h"
@@ -40,7 +42,7 @@ Outcome runOnQueue(const char* tool, const std::string& queue,
                    const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
         return *refused;
-    return detail::run(tool, arguments, success);
+    return runTool(tool, arguments, success);
 }
 
 bool isWebAddress(const std::string& address) {
@@ -61,10 +63,10 @@ Outcome printTestPage(const std::string& queue) {
         return *refused;
     // A page that could not be written safely is not printed: the path might
     // then lead somewhere else.
-    auto page = detail::writeTestPage();
+    auto page = writeTestPage();
     if (!page.problem.empty())
         return Outcome::failed(page.problem);
-    return detail::run(lp, {"-d", queue, page.path}, "I've sent a test page.");
+    return runTool(lp, {"-d", queue, page.path}, "I've sent a test page.");
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {

@@ -123,7 +123,16 @@ DestinationList readDestinations() {
 // queues answers well within this.
 constexpr auto answerLimit = std::chrono::seconds(10);
 
+// libcups' own answer to a scheduler that asks who is there prompts on the
+// terminal and waits for a reply; a check never signs in, so it gives none
+// and the request is refused at once.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
 Reading readAll() {
+    // The callback belongs to the thread that sets it: this one.
+    cupsSetPasswordCB2(noPassword, nullptr);
     DestinationList list = readDestinations();
     Reading result;
     if (list.dests && list.count >= 1) {

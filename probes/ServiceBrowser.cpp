@@ -46,11 +46,14 @@ std::string unavailable(int error) {
     return std::string("avahi-daemon cannot be used: ") + avahi_strerror(error);
 }
 
-Browse runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::time_point end) {
+// Delivers what was seen by the end before releasing the browsers and the
+// client: those calls wait on the daemon, which may have stopped answering.
+void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::time_point end,
+                 const Abandonable::Delivery<Browse>& deliver) {
     Browse result{.seen = std::vector<Names>(groups.size())};
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     if (!poll)
-        return result;
+        return deliver(std::move(result));
     int error = 0;
     // Blocks without limit on a bus that accepts and never answers: the caller
     // stops waiting at its deadline.
@@ -59,7 +62,7 @@ Browse runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::t
     if (!client) {
         avahi_threaded_poll_free(poll);
         result.unavailable = unavailable(error);
-        return result;
+        return deliver(std::move(result));
     }
     std::list<Collected> collected; // stable addresses for the callbacks
     std::vector<AvahiServiceBrowser*> browsers;
@@ -74,23 +77,26 @@ Browse runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::t
                                                           AvahiLookupFlags(0), collect, &one))
                 browsers.push_back(browser);
         }
+    bool polling = false;
     if (browsers.empty() && !collected.empty())
         result.unavailable = std::string("avahi-daemon refused to browse: ") +
                              avahi_strerror(avahi_client_errno(client));
-    else if (avahi_threaded_poll_start(poll) == 0) {
+    else
+        polling = avahi_threaded_poll_start(poll) == 0;
+    if (polling)
         std::this_thread::sleep_until(end);
-        avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
-    }
     for (std::size_t g = 0; g < byGroup.size(); ++g)
         for (Collected* one : byGroup[g]) {
             std::lock_guard guard(one->lock);
             result.seen[g].insert(one->names.begin(), one->names.end());
         }
+    deliver(std::move(result));
+    if (polling)
+        avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
     for (auto* browser : browsers)
         avahi_service_browser_free(browser);
     avahi_client_free(client);
     avahi_threaded_poll_free(poll);
-    return result;
 }
 
 } // namespace
@@ -100,7 +106,8 @@ Browse browse(const std::vector<std::vector<std::string>>& groups, double timeou
         std::chrono::duration<double>(std::max(timeout, 0.0)));
     auto end = Clock::now() + span;
     // Stuck inside Avahi's client: left behind; it owns its state.
-    auto result = Abandonable::run([groups, end] { return runBrowsers(groups, end); }, end + grace);
+    auto result = Abandonable::runDelivering<Browse>(
+        [groups, end](const auto& deliver) { runBrowsers(groups, end, deliver); }, end + grace);
     return result ? std::move(*result) : Browse{.seen = std::vector<Names>(groups.size())};
 }
 

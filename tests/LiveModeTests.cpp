@@ -2,8 +2,8 @@
 // private local network (a namespace with its own Avahi), so no browse ever
 // leaves the machine's own namespace.
 #include "app/LiveModes.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
 
 #include <cmath>
@@ -114,7 +114,7 @@ TEST(LiveModes, OfflineDumpRecordsNotCheckedAndStartsNoBrowse) {
         auto start = std::chrono::steady_clock::now();
         auto dump = tonerwise(place, arguments, environment);
         ASSERT_TRUE(dump.exited(0)) << describe(dump);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // the browse alone is 4 s
         EXPECT_EQ(parsed(dump)["discovery"],
                   nlohmann::json::parse(R"({"notChecked": {"reason": "--offline"}})"));
         EXPECT_EQ(parsed(dump)["queues"][0]["name"], "Office_Laser");

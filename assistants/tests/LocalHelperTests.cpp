@@ -1,8 +1,8 @@
-#include "Printing.h"
-#include "TemporaryInfo.h"
 #include "assistants/HelperPrompt.h"
 #include "assistants/LanguageModel.h"
 #include "assistants/LocalHelper.h"
+#include "tests/support/HelperPrinting.h"
+#include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
 #include <gtest/gtest.h>

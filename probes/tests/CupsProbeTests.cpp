@@ -1,7 +1,7 @@
-#include "WorldPrinting.h"
 #include "probes/CupsProbe.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
 #include <csignal>
@@ -90,11 +90,12 @@ TEST(CupsProbe, ReadsEveryQueueAsLaidOut) {
                              .makeAndModel = "Local Raw Printer"}));
 }
 
-// Three jobs stamped 100, 50 and 10 seconds ago on a stopped queue.
+// Three jobs stamped 50, 100 and 10 seconds ago on a stopped queue: the
+// oldest is neither the first nor the last sent.
 TEST(CupsProbe, CountsHeldJobsAndAgesTheOldest) {
-    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}}, "-100s");
+    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}}, "-50s");
     cups.submitJob("Office");
-    cups.restart("-50s");
+    cups.restart("-100s");
     cups.submitJob("Office");
     cups.restart("-10s");
     cups.submitJob("Office");
@@ -187,7 +188,8 @@ TEST(CupsProbe, ListsNoPrinterFoundOnTheNetworkAndNeverBrowses) {
         bus; // libdbus keeps its first bus address: checked in --dump --offline's test too
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(names(CupsProbe::readQueues()), std::vector<std::string>{"Office"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A browse on that bus would last until the print service's answer limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // A scheduler with no queues answers; one that is gone cannot be asked, and

@@ -1,7 +1,7 @@
-#include "WorldPrinting.h"
 #include "probes/LinkProbe.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/TemporaryFolder.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -4,18 +4,19 @@
 #include "probes/CupsProbe.h"
 #include "probes/Probe.h"
 #include "rules/Recording.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cups/cups.h>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -136,6 +137,64 @@ TEST(Faults, PrintServiceWithoutQueues) {
     auto environment = cups.environment();
     environment.set.push_back(noBus);
     expectHeadless(environment, noPrinter, std::nullopt);
+}
+
+// A scheduler that wants a signed-in user: nothing asks for a password, even
+// with a terminal to ask on (libcups' own way prompts there and waits).
+TEST(Faults, PrintServiceAskingForAPassword) {
+    CupsServer cups({{.name = "Office", .isDefault = true}}, {}, CupsServer::Access::passwordOnly);
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    for (auto mode : {"--check", "--dump --offline"}) {
+        auto onTerminal = testing::runProgram(
+            "/usr/bin/script",
+            {.arguments = {"-qec", testing::tonerwiseBinary() + " " + mode, "/dev/null"},
+             .environment = environment,
+             .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+        EXPECT_TRUE(onTerminal.exited(0)) << mode << ": " << testing::describe(onTerminal);
+        EXPECT_EQ(onTerminal.out.find("Password"), std::string::npos)
+            << mode << ": " << onTerminal.out;
+        EXPECT_NE(onTerminal.out.find(mode == std::string("--check")
+                                          ? "There's no printer set up yet"
+                                          : "\"queues\": []"),
+                  std::string::npos)
+            << mode << ": " << onTerminal.out;
+    }
+}
+
+// Threads that cannot start, on the main thread or inside collection: the
+// headless modes end with status 1 and one line on standard error. The limit
+// counts every process and thread of the user nobody, so a low one fails for
+// certain and a higher one may.
+TEST(Faults, ThreadsThatCannotStart) {
+    // Somewhere the user nobody may run the program from.
+    auto folder = harness::makeTemporaryFolder("tonerwise-threads-XXXXXX");
+    auto binary = folder / "tonerwise";
+    std::filesystem::copy_file(testing::tonerwiseBinary(), binary);
+    harness::Environment environment{// The leak check's own thread would not start either.
+                                     .set = {noBus,
+                                             {"CUPS_SERVER", "/nonexistent/tonerwise/cups.sock"},
+                                             {"ASAN_OPTIONS", "detect_leaks=0"}}};
+    for (int threads = 1; threads <= 4; ++threads)
+        for (auto mode : {"--check", "--dump"}) {
+            auto result = testing::runProgram(
+                "/usr/bin/prlimit",
+                {.arguments = {"--nproc=" + std::to_string(threads), "setpriv", "--reuid=nobody",
+                               "--regid=nogroup", "--clear-groups", "--", binary, mode},
+                 .environment = environment,
+                 .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+            auto what =
+                mode + (" with " + std::to_string(threads)) + ": " + testing::describe(result);
+            if (threads <= 2 || !result.exited(0)) {
+                EXPECT_TRUE(result.exited(1)) << what;
+                EXPECT_EQ(result.out, "") << what;
+                EXPECT_TRUE(result.err.starts_with("couldn't look at this computer: ") &&
+                            std::count(result.err.begin(), result.err.end(), '\n') == 1 &&
+                            result.err.ends_with('\n'))
+                    << what;
+            }
+        }
+    std::filesystem::remove_all(folder);
 }
 
 // A scheduler frozen while it holds the probe's request, then killed: the
@@ -278,16 +337,7 @@ TEST(Faults, SilentBus) {
 
 // Kills the namespace's avahi-daemon, a process its harness started, by PID.
 void killDaemon(const harness::AvahiNetwork& network) {
-    auto pids = harness::runToEnd({"ip", "netns", "pids", network.networkNamespace().name()});
-    std::istringstream lines(pids.output);
-    int killed = 0;
-    for (pid_t pid; lines >> pid;) {
-        std::string command;
-        std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> command;
-        if (command == "avahi-daemon" && ::kill(pid, SIGKILL) == 0)
-            ++killed;
-    }
-    ASSERT_GT(killed, 0) << "no avahi-daemon found in " << network.networkNamespace().name();
+    ASSERT_EQ(::kill(network.daemonPid(), SIGKILL), 0);
 }
 
 // The default printer announced on the network by a daemon that is killed in

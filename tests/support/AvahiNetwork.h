@@ -69,6 +69,8 @@ class AvahiNetwork {
         return namespace_.inside(std::move(argv));
     }
     const NetworkNamespace& networkNamespace() const { return namespace_; }
+    // The avahi-daemon's own process (to freeze it, say); -1 when absent.
+    pid_t daemonPid() const { return avahi_ ? avahi_->pid() : -1; }
 
   private:
     std::filesystem::path folder_;
