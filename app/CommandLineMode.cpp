@@ -1,6 +1,8 @@
 #include "CommandLineMode.h"
 
+#include "LiveModes.h"
 #include "StandardStreams.h"
+#include "TerminalText.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
@@ -40,6 +42,30 @@ PrinterWorld readRecording(const std::string& path) {
     } catch (const Recording::DecodingError& error) {
         StandardStreams::exitWith(1, std::string("not a Tonerwise recording: ") + error.what());
     }
+}
+
+namespace {
+
+// Ends the process when no world came back: one line on standard error,
+// nothing on standard output.
+PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
+    auto collected = LiveModes::collect(policy);
+    if (!collected.world)
+        StandardStreams::exitWith(1, "couldn't look at this computer: " + collected.problem);
+    return std::move(*collected.world);
+}
+
+} // namespace
+
+void check() {
+    StandardStreams::printLine(render(Rules::diagnose(collectedOrExit(Probe::Allowed{}))));
+}
+
+void dump(bool replayable) {
+    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
+                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
+    if (!LiveModes::writeRecording(collectedOrExit(policy)))
+        StandardStreams::exitWith(1);
 }
 
 void replay(const std::string& path) {
@@ -87,7 +113,7 @@ std::string render(const Diagnosis& diagnosis) {
             text += '\n';
         text += line;
     }
-    return text;
+    return TerminalText::shown(text);
 }
 
 } // namespace tonerwise::CommandLineMode

@@ -20,7 +20,8 @@ void replay(const std::string& path);
 // standard error when it cannot be read or is not a recording.
 PrinterWorld readRecording(const std::string& path);
 
-// The text form of a diagnosis, without a trailing line feed.
+// The text form of a diagnosis, without a trailing line feed, safe to write
+// to a terminal (TerminalText::shown).
 std::string render(const Diagnosis& diagnosis);
 
 } // namespace tonerwise::CommandLineMode

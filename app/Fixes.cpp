@@ -1,5 +1,7 @@
 #include "Fixes.h"
 
+#include "RunTool.h"
+#include "TestPage.h"
 #include "Workspace.h"
 #include "assistants/AppInfo.h"
 #include "rules/Overloaded.h"
@@ -61,7 +63,7 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
         return *refused;
     // A page that could not be written safely is not printed: the path might
     // then lead somewhere else.
-    auto page = detail::writeTestPage();
+    auto page = writeTestPage();
     if (!page.problem.empty())
         return Outcome::failed(page.problem);
     return run(lp, {"-d", queue, page.path}, "I've sent a test page.");
@@ -82,7 +84,7 @@ Outcome findDriver(const Fix::FindDriver& fix) {
 } // namespace
 
 Outcome apply(const Fix& fix) {
-    return Fixes::apply(fix, ToolRunner(detail::run));
+    return Fixes::apply(fix, ToolRunner(runTool));
 }
 
 Outcome apply(const Fix& fix, const ToolRunner& run) {
@@ -122,7 +124,8 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [](const Fix::AllowLocalNetwork&) {
                 openSettingsPage(AppInfo::localNetworkURLKey);
                 return Outcome::success(
-                    "Switch Tonerwise on in the window that opened, then press \"Check again\".");
+                    "The page that opened explains how to let this computer see your network. Once "
+                    "that's done, press \"Check again\".");
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },

@@ -1,8 +1,8 @@
 // The real tonerwise window on a real (virtual) X server.
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
-#include "tests/harness/TemporaryFolder.h"
-#include "tests/harness/XServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/XServer.h"
 #include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // reader, the keyboard and a large font meet it.
 #include "app/CommandLineMode.h"
 #include "app/window/TonerwiseApp.h"
+#include "tests/support/PlatformWords.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -47,6 +48,8 @@ void states() {
                                    << "evidence";
     QTest::newRow("failed fix") << "examples/paused-queue.json"
                                 << "fail";
+    QTest::newRow("refused fix") << "examples/paused-queue.json"
+                                 << "refuse";
     QTest::newRow("dialog open") << "app/window/screenshots/duplicate-listing-kept-default.json"
                                  << "confirm";
 }
@@ -57,6 +60,8 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
         ReplayServices::make(CommandLineMode::readRecording(source(recording).toStdString()));
     if (then == "fail")
         services.apply = [](const Fix&) { return Fixes::Outcome::failed("cupsenable: no answer"); };
+    if (then == "refuse")
+        services.apply = [](const Fix&) { return Fixes::Outcome::notPermitted(); };
     auto shown = std::make_unique<Shown>();
     shown->composition = TonerwiseApp::compose(std::move(services));
     shown->window =
@@ -73,7 +78,7 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
             model.press(int(i), QStringLiteral("fix"));
-        if (then == "fail" && i == 0)
+        if ((then == "fail" || then == "refuse") && i == 0)
             model.press(0, QStringLiteral("fix"));
     }
     QTest::qWait(100);
@@ -159,6 +164,10 @@ class WindowTests : public QObject {
         QStringList names, unnamed;
         walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        // Everything it reads out names this computer's platform only.
+        for (const auto& name : names)
+            QVERIFY2(tonerwise::testing::otherPlatformWords(name.toStdString()).empty(),
+                     qPrintable(name));
         // Every control the keyboard reaches is in the tree, by its name.
         for (bool dialog : {false, true}) {
             for (auto* control : controls(shown->window, dialog)) {

@@ -1,7 +1,7 @@
 // Readable outcomes in test failures.
 #pragma once
 
-#include "app/Fixes.h"
+#include "app/Outcome.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "tests/harness/CupsServer.h"
+#include "tests/support/CupsServer.h"
 
 #include <csignal>
 #include <filesystem>
@@ -49,10 +49,13 @@ TEST(CupsServer, JobsSurviveARestartOffAFakeClock) {
 TEST(CupsServer, EnvironmentIsolatesTheClient) {
     CupsServer cups({});
     auto environment = cups.environment();
-    EXPECT_EQ(environment.unset, (std::vector<std::string>{"PRINTER", "LPDEST"}));
+    EXPECT_EQ(environment.unset, (std::vector<std::string>{"PRINTER", "LPDEST", "CUPS_USER"}));
     auto home =
-        runToEnd({"sh", "-c", "echo $HOME:$CUPS_SERVER:${PRINTER-unset}"}, environment).output;
-    EXPECT_EQ(home, (cups.folder() / "home").string() + ":" + cups.socket().string() + ":unset\n");
+        runToEnd({"sh", "-c", "echo $HOME:$CUPS_SERVER:${PRINTER-unset}:${CUPS_USER-unset}"},
+                 environment)
+            .output;
+    EXPECT_EQ(home,
+              (cups.folder() / "home").string() + ":" + cups.socket().string() + ":unset:unset\n");
 }
 
 } // namespace

@@ -60,11 +60,17 @@ class AvahiNetwork {
     // names they were established under (the daemon renames on a collision).
     std::vector<std::string> publish(const std::vector<Service>& services);
 
+    // Kills avahi-daemon (SIGKILL, by its PID) and waits for its end; the bus
+    // stays.
+    void killDaemon();
+
     Environment environment() const;
     std::vector<std::string> inside(std::vector<std::string> argv) const {
         return namespace_.inside(std::move(argv));
     }
     const NetworkNamespace& networkNamespace() const { return namespace_; }
+    // The avahi-daemon's own process (to freeze it, say); -1 when absent.
+    pid_t daemonPid() const { return avahi_ ? avahi_->pid() : -1; }
 
   private:
     std::filesystem::path folder_;

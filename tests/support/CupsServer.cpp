@@ -12,7 +12,7 @@ namespace tonerwise::harness {
 
 namespace {
 
-const std::filesystem::path script = TONERWISE_HARNESS_DIR "/private-cupsd";
+const std::filesystem::path script = TONERWISE_SUPPORT_DIR "/private-cupsd";
 
 // printers.conf takes the rest of the line as the value; an unescaped "#"
 // would start a comment.
@@ -32,8 +32,9 @@ std::string attributeList(const std::vector<std::string>& values) {
 
 } // namespace
 
-CupsServer::CupsServer(std::vector<QueueFixture> queues, std::string fakeClock)
-    : queues_(std::move(queues)), folder_(makeTemporaryFolder("tonerwise-cups-XXXXXX")) {
+CupsServer::CupsServer(std::vector<QueueFixture> queues, std::string fakeClock, Access access)
+    : queues_(std::move(queues)), access_(access),
+      folder_(makeTemporaryFolder("tonerwise-cups-XXXXXX")) {
     try {
         start(fakeClock);
     } catch (...) {
@@ -88,6 +89,8 @@ void CupsServer::start(const std::string& fakeClock) {
         environment.unset.push_back("FAKETIME");
     else
         environment.set.emplace_back("FAKETIME", fakeClock);
+    environment.set.emplace_back("PRIVATE_CUPSD_ACCESS",
+                                 access_ == Access::passwordOnly ? "password" : "open");
     // The script lays out the rest and execs cupsd, which keeps this PID.
     cupsd_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"bash", script, "run", folder_}, environment);
@@ -112,8 +115,13 @@ void CupsServer::restart(std::string fakeClock) {
 }
 
 Environment CupsServer::environment() const {
-    return {.set = {{"CUPS_SERVER", socket()}, {"HOME", folder_ / "home"}},
-            .unset = {"PRINTER", "LPDEST"}};
+    Environment environment{.set = {{"CUPS_SERVER", socket()}, {"HOME", folder_ / "home"}},
+                            .unset = {"PRINTER", "LPDEST"}};
+    if (access_ == Access::passwordOnly)
+        environment.set.emplace_back("CUPS_USER", "tonerwise-visitor");
+    else
+        environment.unset.push_back("CUPS_USER");
+    return environment;
 }
 
 void CupsServer::useInThisProcess() const {

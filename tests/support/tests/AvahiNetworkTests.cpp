@@ -1,4 +1,4 @@
-#include "tests/harness/AvahiNetwork.h"
+#include "tests/support/AvahiNetwork.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

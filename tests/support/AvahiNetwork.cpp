@@ -196,6 +196,14 @@ std::vector<std::string> AvahiNetwork::publish(const std::vector<Service>& servi
     return names;
 }
 
+void AvahiNetwork::killDaemon() {
+    if (!avahi_)
+        return;
+    ::kill(avahi_->pid(), SIGKILL);
+    avahi_->wait();
+    avahi_.reset();
+}
+
 Environment AvahiNetwork::environment() const {
     return {.set = {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress(folder_ / "system_bus_socket")}}};
 }

@@ -16,7 +16,7 @@
 //
 // libcups reads HOME once per thread: call useInThisProcess before the thread's
 // first libcups call. Construct the server on the thread that outlives it (the parent-death signal
-// is tied to the creating thread). From bash: tests/harness/private-cupsd.
+// is tied to the creating thread). From bash: tests/support/private-cupsd.
 #pragma once
 
 #include "ChildProcess.h"
@@ -45,9 +45,18 @@ struct QueueFixture {
 
 class CupsServer {
   public:
+    enum class Access {
+        open,
+        // Every request needs a signed-in user, and environment() names a user
+        // the socket's peer credentials cannot vouch for: libcups must ask for
+        // a password, and anything that cannot answers 401.
+        passwordOnly,
+    };
+
     // Starts at once; fakeClock (a FAKETIME value such as "-2d") runs cupsd
     // under libfaketime. Throws std::runtime_error when cupsd does not answer.
-    explicit CupsServer(std::vector<QueueFixture> queues, std::string fakeClock = {});
+    explicit CupsServer(std::vector<QueueFixture> queues, std::string fakeClock = {},
+                        Access access = Access::open);
     ~CupsServer();
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
@@ -74,6 +83,7 @@ class CupsServer {
     void start(const std::string& fakeClock);
 
     std::vector<QueueFixture> queues_;
+    Access access_;
     std::filesystem::path folder_;
     std::unique_ptr<ChildProcess> cupsd_;
 };
