@@ -1,6 +1,7 @@
 // Draws the window offscreen in one named state and saves it as a PNG:
-//   window-picture STATE OUTPUT.png SOURCE_FOLDER
-// scripts/screenshots runs it for every state it lists.
+//   window-picture SOURCE_FOLDER STATE OUTPUT.png
+//   window-picture SOURCE_FOLDER --list        the states, one a line
+// scripts/screenshots draws every state it lists.
 #include "app/CommandLineMode.h"
 #include "app/window/DiagnosisModel.h"
 #include "app/window/TonerwiseApp.h"
@@ -14,6 +15,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,48 +34,40 @@ struct State {
     QSize size{640, 800};
 };
 
-const Fix& blockingFix(const DiagnosisModel& model) {
-    return *model.diagnosis()->blocking()->fix;
-}
-
-const std::map<std::string, State>& states() {
-    static const std::map<std::string, State> all{
-        {"checking", {}},
-        {"paper-jam", {"examples/paper-jam.json"}},
-        {"paused-queue", {"examples/paused-queue.json"}},
-        {"other-wifi", {"examples/other-wifi.json"}},
-        {"vpn", {"examples/vpn.json"}},
-        {"local-network-permission", {"examples/local-network-permission.json"}},
-        {"duplicate-listing", {"examples/duplicate-listing.json"}},
-        {"duplicate-listing-dialog",
-         {"app/window/screenshots/duplicate-listing-kept-default.json",
-          {},
-          [](DiagnosisModel& model) {
-              const auto all = model.diagnosis()->all();
-              for (std::size_t i = 0; i < all.size(); ++i) {
-                  if (all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
-                      model.press(int(i), QStringLiteral("fix"));
-              }
-          }}},
-        {"low-ink-brother", {"examples/low-ink-brother.json"}},
-        {"all-fine", {"examples/all-fine.json"}},
-        {"fix-worked",
-         {"examples/duplicate-listing.json",
-          {},
-          [](DiagnosisModel& model) { model.perform(Fix::openSoftwareUpdate()); }}},
-        {"failed-fix",
-         {"examples/paused-queue.json",
-          Fixes::Outcome::failed("cupsenable: Office: the print service did not answer"),
-          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
-        {"permission",
-         {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
-          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
-        {"evidence",
-         {"examples/duplicate-listing.json",
-          {},
-          [](DiagnosisModel& model) { model.setShowingEvidence(true); }}},
-        {"large-text", {"examples/paper-jam.json", {}, {}, 2, {560, 560}}},
+// Every recording of examples/ as it is, then the states a user gets to.
+std::map<std::string, State> states(const std::filesystem::path& source) {
+    std::map<std::string, State> all;
+    for (const auto& entry : std::filesystem::directory_iterator(source / "examples")) {
+        if (entry.path().extension() == ".json")
+            all[entry.path().stem().string()] = {"examples/" + entry.path().filename().string()};
+    }
+    auto pressBlockingFix = [](DiagnosisModel& model) {
+        model.perform(*model.diagnosis()->blocking()->fix);
     };
+    all["checking"] = {};
+    all["duplicate-listing-dialog"] = {"app/window/screenshots/duplicate-listing-kept-default.json",
+                                       {},
+                                       [](DiagnosisModel& model) {
+                                           const auto findings = model.diagnosis()->all();
+                                           for (std::size_t i = 0; i < findings.size(); ++i) {
+                                               if (findings[i].fix &&
+                                                   findings[i].fix->is<Fix::DeleteQueue>())
+                                                   model.press(int(i), QStringLiteral("fix"));
+                                           }
+                                       }};
+    all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
+                             model.perform(Fix::openSoftwareUpdate());
+                         }};
+    all["failed-fix"] = {
+        "examples/paused-queue.json",
+        Fixes::Outcome::failed("cupsenable: Office: the print service did not answer"),
+        pressBlockingFix};
+    all["permission"] = {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
+                         pressBlockingFix};
+    all["evidence"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
+                           model.setShowingEvidence(true);
+                       }};
+    all["large-text"] = {"examples/paper-jam.json", {}, {}, 2, {560, 560}};
     return all;
 }
 
@@ -100,19 +94,24 @@ Services servicesFor(const State& state, const std::string& source) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--list") {
-        for (const auto& [name, state] : states())
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window-picture SOURCE_FOLDER STATE OUTPUT.png\n"
+                             "       window-picture SOURCE_FOLDER --list\n");
+        return 2;
+    }
+    const std::string source = argv[1];
+    const auto all = states(source);
+    if (argc == 3 && std::string(argv[2]) == "--list") {
+        for (const auto& [name, state] : all)
             std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc != 4 || !states().contains(argv[1])) {
-        std::fprintf(stderr, "usage: window-picture STATE OUTPUT.png SOURCE_FOLDER\nstates:");
-        for (const auto& [name, state] : states())
-            std::fprintf(stderr, " %s", name.c_str());
-        std::fprintf(stderr, "\n");
+    if (argc != 4 || !all.contains(argv[2])) {
+        std::fprintf(stderr, "window-picture: no state %s (--list names them)\n", argv[2]);
         return 2;
     }
-    const State& state = states().at(argv[1]);
+    const State& state = all.at(argv[2]);
+    const char* output = argv[3];
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication application(argc, argv);
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
         QGuiApplication::setFont(font);
     }
 
-    auto composition = TonerwiseApp::compose(servicesFor(state, argv[3]));
+    auto composition = TonerwiseApp::compose(servicesFor(state, source));
     QQmlApplicationEngine engine;
     auto* window = qobject_cast<QQuickWindow*>(TonerwiseApp::load(engine, composition));
     if (!window)
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
     if (state.then && composition.model->diagnosis())
         state.then(*composition.model);
     settle(300);
-    if (!window->grabWindow().save(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "can't write %s\n", argv[2]);
+    if (!window->grabWindow().save(QString::fromLocal8Bit(output))) {
+        std::fprintf(stderr, "can't write %s\n", output);
         return 1;
     }
     return 0;

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -40,10 +41,17 @@ QString source(const QString& path) {
 void states() {
     QTest::addColumn<QString>("recording");
     QTest::addColumn<QString>("then");
-    for (const char* example :
-         {"paper-jam", "paused-queue", "other-wifi", "vpn", "local-network-permission",
-          "duplicate-listing", "low-ink-brother", "all-fine"})
-        QTest::newRow(example) << QStringLiteral("examples/%1.json").arg(example) << "";
+    // Every recording of examples/, then what a user does after a check.
+    std::vector<std::filesystem::path> examples;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(source("examples").toStdString())) {
+        if (entry.path().extension() == ".json")
+            examples.push_back(entry.path());
+    }
+    std::sort(examples.begin(), examples.end());
+    for (const auto& example : examples)
+        QTest::newRow(example.stem().c_str())
+            << QStringLiteral("examples/%1").arg(example.filename().c_str()) << "";
     QTest::newRow("evidence open") << "examples/duplicate-listing.json"
                                    << "evidence";
     QTest::newRow("failed fix") << "examples/paused-queue.json"
