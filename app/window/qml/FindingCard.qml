@@ -57,7 +57,7 @@ Rectangle {
                 text: card.finding.headline
                 font.pointSize: card.prominent ? Theme.points(21) : Theme.headline
                 font.weight: Font.DemiBold
-                Accessible.role: Accessible.Heading
+                heading: true
             }
             TextBlock {
                 width: parent.width

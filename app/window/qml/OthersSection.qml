@@ -19,7 +19,7 @@ Column {
         font.capitalization: Font.AllUppercase
         font.letterSpacing: 0.5
         color: Theme.secondary
-        Accessible.role: Accessible.Heading
+        heading: true
     }
 
     Repeater {

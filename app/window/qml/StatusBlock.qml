@@ -38,7 +38,7 @@ Row {
             text: block.status.headline
             font.pointSize: Theme.points(25)
             font.weight: Font.DemiBold
-            Accessible.role: Accessible.Heading
+            heading: true
         }
         TextBlock {
             width: parent.width

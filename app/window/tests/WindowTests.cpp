@@ -138,20 +138,23 @@ QString accessibleName(QObject* object) {
     return interface ? interface->text(QAccessible::Name) : QString();
 }
 
-void walk(QAccessibleInterface* node, QStringList& names, QStringList& unnamed, int depth = 0) {
+void walk(QAccessibleInterface* node, QStringList& names, QStringList& unnamed,
+          QStringList& headings, int depth = 0) {
     static const std::vector<QAccessible::Role> named{
         QAccessible::Button,     QAccessible::PushButton,  QAccessible::Link,
         QAccessible::StaticText, QAccessible::Heading,     QAccessible::Graphic,
         QAccessible::Dialog,     QAccessible::EditableText};
     auto name = node->text(QAccessible::Name);
     names << name;
+    if (node->role() == QAccessible::Heading)
+        headings << name;
     if (std::find(named.begin(), named.end(), node->role()) != named.end() && name.isEmpty())
         unnamed << QStringLiteral("%1 (role %2)")
                        .arg(node->object() ? node->object()->metaObject()->className() : "?")
                        .arg(int(node->role()));
     for (int i = 0; i < node->childCount() && depth < 64; ++i) {
         if (auto* child = node->child(i))
-            walk(child, names, unnamed, depth + 1);
+            walk(child, names, unnamed, headings, depth + 1);
     }
 }
 
@@ -169,8 +172,8 @@ class WindowTests : public QObject {
         QFETCH(QString, then);
         auto shown = show(recording, then);
         QVERIFY(shown);
-        QStringList names, unnamed;
-        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed);
+        QStringList names, unnamed, headings;
+        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
         // Everything it reads out names this computer's platform only.
         for (const auto& name : names)
