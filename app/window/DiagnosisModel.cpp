@@ -232,55 +232,54 @@ void DiagnosisModel::setDiagnosis(std::optional<Diagnosis> diagnosis) {
     emit diagnosisChanged();
 }
 
+namespace {
+
+// Whether the value changed, so that only a change is announced.
+template <class Value> bool changed(Value& field, Value value) {
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
 void DiagnosisModel::setLastAction(std::optional<std::string> message) {
-    if (lastAction_ == message)
-        return;
-    lastAction_ = std::move(message);
-    emit lastActionChanged();
+    if (changed(lastAction_, std::move(message)))
+        emit lastActionChanged();
 }
 
 void DiagnosisModel::setPermissionProblem(bool value) {
-    if (permissionProblem_ == value)
-        return;
-    permissionProblem_ = value;
-    emit permissionProblemChanged();
+    if (changed(permissionProblem_, value))
+        emit permissionProblemChanged();
 }
 
 void DiagnosisModel::setPendingDestructiveFix(std::optional<Fix> fix) {
-    if (pendingDestructiveFix_ == fix)
-        return;
-    pendingDestructiveFix_ = std::move(fix);
-    emit pendingDestructiveFixChanged();
+    if (changed(pendingDestructiveFix_, std::move(fix)))
+        emit pendingDestructiveFixChanged();
 }
 
 void DiagnosisModel::setUserSaysItIsOn(bool value) {
-    if (userSaysItIsOn_ == value)
+    if (!changed(userSaysItIsOn_, value))
         return;
-    userSaysItIsOn_ = value;
     emit userSaysItIsOnChanged();
     // The cards' "It's already on" buttons follow it.
     emit diagnosisChanged();
 }
 
 void DiagnosisModel::setShowingEvidence(bool value) {
-    if (showingEvidence_ == value)
-        return;
-    showingEvidence_ = value;
-    emit showingEvidenceChanged();
+    if (changed(showingEvidence_, value))
+        emit showingEvidenceChanged();
 }
 
 void DiagnosisModel::setShowingStuck(bool value) {
-    if (showingStuck_ == value)
-        return;
-    showingStuck_ = value;
-    emit showingStuckChanged();
+    if (changed(showingStuck_, value))
+        emit showingStuckChanged();
 }
 
 void DiagnosisModel::setStuckStartsAtHelpers(bool value) {
-    if (stuckStartsAtHelpers_ == value)
-        return;
-    stuckStartsAtHelpers_ = value;
-    emit stuckStartsAtHelpersChanged();
+    if (changed(stuckStartsAtHelpers_, value))
+        emit stuckStartsAtHelpersChanged();
 }
 
 } // namespace tonerwise
