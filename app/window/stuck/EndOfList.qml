@@ -9,6 +9,8 @@ ColumnLayout {
     required property StuckFlow flow
 
     spacing: 12 * StuckStyle.pt
+    // Whoever moved here by keyboard goes on from the first option that works.
+    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
 
     PlainLabel {
         objectName: "heading"
@@ -17,6 +19,7 @@ ColumnLayout {
     }
 
     OptionCard {
+        id: local
         objectName: "localOption"
         Layout.fillWidth: true
         title: qsTr("The assistant that stays on this computer")
@@ -48,6 +51,7 @@ ColumnLayout {
     }
 
     OptionCard {
+        id: cloud
         objectName: "cloudOption"
         Layout.fillWidth: true
         title: qsTr("The assistant that goes online")

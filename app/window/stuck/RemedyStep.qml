@@ -11,6 +11,8 @@ ColumnLayout {
     signal worked()
 
     spacing: 14 * StuckStyle.pt
+    // Whoever moved here by keyboard goes on from the first button.
+    Component.onCompleted: thatWorked.forceActiveFocus(Qt.TabFocusReason)
 
     PlainLabel {
         objectName: "introduction"
@@ -57,6 +59,7 @@ ColumnLayout {
     Row {
         spacing: 10 * StuckStyle.pt
         ActionButton {
+            id: thatWorked
             objectName: "thatWorked"
             text: qsTr("That worked")
             prominent: true

@@ -132,7 +132,7 @@ TestCase {
     function test_everyControlIsNamedAndInReadingOrder() {
         const panel = open(true)
         const first = child(panel, "localOption")
-        first.forceActiveFocus(Qt.TabFocusReason)
+        verify(first.activeFocus)
         const names = []
         let item = first
         do {
