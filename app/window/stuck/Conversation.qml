@@ -51,7 +51,8 @@ ColumnLayout {
         spacing: 8 * StuckStyle.pt
         BusyIndicator {
             running: parent.visible
-            width: 18 * StuckStyle.pt
+            padding: 0
+            width: 16 * StuckStyle.pt
             height: width
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true

@@ -50,6 +50,7 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
     // Opened for the assistants, the panel lands on the end of the list.
     if (inputs_.startAtHelpers)
         tried_ = allRemedyIds();
+    local_ = localOption();
 }
 
 StuckFlow::Face StuckFlow::face() const {
@@ -105,32 +106,20 @@ QString StuckFlow::heading() const {
               "wrong. Two ways I can keep going:");
 }
 
-bool StuckFlow::localEnabled() const {
-    return !LocalHelper::availability();
-}
-
-QString StuckFlow::localSubtitle() const {
-    if (localEnabled())
-        return tr("Free, and nothing you type leaves this computer. Nothing to download.");
-    if (auto record = LocalHelper::unavailable())
-        return qt(record->reason);
-    return tr("Not available on this computer.");
-}
-
-QString StuckFlow::localRemedy() const {
-    if (localEnabled())
-        return {};
+StuckFlow::LocalOption StuckFlow::localOption() {
+    if (!LocalHelper::availability())
+        return {.enabled = true,
+                .subtitle =
+                    tr("Free, and nothing you type leaves this computer. Nothing to download.")};
     auto record = LocalHelper::unavailable();
-    return record ? qt(record->remedy) : QString();
-}
-
-QString StuckFlow::settingsLabel() const {
-    if (localEnabled())
-        return {};
-    auto record = LocalHelper::unavailable();
-    if (!record || !settingsPage(*record))
-        return {};
-    return qt(*record->buttonLabel);
+    if (!record)
+        return {.subtitle = tr("Not available on this computer.")};
+    LocalOption option{.subtitle = qt(record->reason), .remedy = qt(record->remedy)};
+    if (auto page = settingsPage(*record)) {
+        option.settingsLabel = qt(*record->buttonLabel);
+        option.settingsAddress = page->toString();
+    }
+    return option;
 }
 
 QString StuckFlow::conversationNote() const {
@@ -187,7 +176,7 @@ void StuckFlow::startAgain() {
 
 void StuckFlow::choose(Choice choice) {
     // A disabled option does not react.
-    if (choice == Choice::local && !localEnabled())
+    if (choice == Choice::local && LocalHelper::availability())
         return;
     setChosen(choice);
     ask(std::nullopt);
@@ -210,11 +199,8 @@ void StuckFlow::backToList() {
 }
 
 void StuckFlow::openSettings() {
-    auto record = LocalHelper::unavailable();
-    if (!record)
-        return;
-    if (auto page = settingsPage(*record))
-        Workspace::open(page->toString().toStdString());
+    if (!local_.settingsAddress.isEmpty())
+        Workspace::open(local_.settingsAddress.toStdString());
 }
 
 void StuckFlow::sendSupport() {
@@ -295,18 +281,23 @@ std::string StuckFlow::report() const {
     return Support::report(inputs_.diagnosis, inputs_.evidence, supportNote_.toStdString());
 }
 
+void StuckFlow::faceMoved() {
+    local_ = localOption();
+    emit faceChanged();
+}
+
 void StuckFlow::setTried(std::set<std::string> tried) {
     if (tried == tried_)
         return;
     tried_ = std::move(tried);
-    emit faceChanged();
+    faceMoved();
 }
 
 void StuckFlow::setChosen(std::optional<Choice> chosen) {
     if (chosen == chosen_)
         return;
     chosen_ = chosen;
-    emit faceChanged();
+    faceMoved();
 }
 
 void StuckFlow::setTranscript(std::vector<HelperTurn> transcript) {

@@ -69,10 +69,10 @@ class StuckFlow : public QObject {
     QString remedyTitle() const;
     QString remedyDetail() const;
     QString heading() const;
-    bool localEnabled() const;
-    QString localSubtitle() const;
-    QString localRemedy() const;
-    QString settingsLabel() const;
+    bool localEnabled() const { return local_.enabled; }
+    QString localSubtitle() const { return local_.subtitle; }
+    QString localRemedy() const { return local_.remedy; }
+    QString settingsLabel() const { return local_.settingsLabel; }
     QString conversationNote() const;
     QVariantList transcriptRows() const;
     bool thinking() const { return thinking_; }
@@ -112,10 +112,22 @@ class StuckFlow : public QObject {
     void supportStatusChanged();
 
   private:
+    // The on-device option as the assistant describes it, read once each time
+    // the face changes so that its parts agree.
+    struct LocalOption {
+        bool enabled = false;
+        QString subtitle;
+        QString remedy;        // empty: none
+        QString settingsLabel; // empty: no settings button
+        QString settingsAddress;
+    };
+    static LocalOption localOption();
+
     void choose(Choice choice);
     QCoro::Task<> ask(std::optional<std::string> note);
     std::string openingMessage() const;
     std::string report() const;
+    void faceMoved();
     void setTried(std::set<std::string> tried);
     void setChosen(std::optional<Choice> chosen);
     void setTranscript(std::vector<HelperTurn> transcript);
@@ -125,6 +137,7 @@ class StuckFlow : public QObject {
 
     Inputs inputs_;
     HelperMaker helpers_;
+    LocalOption local_;
 
     std::set<std::string> tried_;
     std::optional<Choice> chosen_;
