@@ -9,7 +9,7 @@
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
 
-Q_IMPORT_QML_PLUGIN(Tonerwise_StuckPlugin)
+Q_IMPORT_QML_PLUGIN(Tonerwise_WindowPlugin)
 
 namespace tonerwise {
 

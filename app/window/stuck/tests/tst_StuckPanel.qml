@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 TestCase {
     id: testCase

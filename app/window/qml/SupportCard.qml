@@ -1,35 +1,36 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 // The support request: a note of the user's own, then the mail program or
 // the clipboard, and what happened.
 Rectangle {
     id: support
+
     required property StuckFlow flow
 
-    implicitHeight: column.implicitHeight + 32 * StuckStyle.pt
-    radius: 12 * StuckStyle.pt
-    color: StuckStyle.tint(0.05)
+    height: column.height + 32
+    radius: 12
+    color: Theme.tint(Theme.palette.windowText, 0.05)
 
-    ColumnLayout {
+    Column {
         id: column
-        anchors.fill: parent
-        anchors.margins: 16 * StuckStyle.pt
-        spacing: 10 * StuckStyle.pt
+        x: 16
+        y: 16
+        width: parent.width - 32
+        spacing: 10
 
-        PlainLabel {
-            Layout.fillWidth: true
+        TextBlock {
+            width: parent.width
             text: qsTr("Still stuck? Send this for help.")
-            font.pointSize: StuckStyle.fontSize(16)
+            font.pointSize: Theme.points(16)
             font.weight: Font.DemiBold
         }
-        PlainLabel {
-            Layout.fillWidth: true
+        TextBlock {
+            width: parent.width
             text: qsTr("What Tonerwise found is attached automatically, so you don't have to describe any of it — and you don't need to understand it either. It opens as an email you can read before it goes anywhere, and the reply comes back to you.")
-            font.pointSize: StuckStyle.fontSize(12)
-            color: StuckStyle.secondary
+            font.pointSize: Theme.callout
+            color: Theme.secondary
         }
 
         FontMetrics {
@@ -38,9 +39,9 @@ Rectangle {
         }
         // Two lines high at first, growing to four, then scrolling.
         ScrollView {
-            Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(Math.max(note.lineCount, 2), 4) * noteMetrics.lineSpacing
-                                    + note.topPadding + note.bottomPadding
+            width: parent.width
+            height: Math.min(Math.max(note.lineCount, 2), 4) * noteMetrics.lineSpacing
+                    + note.topPadding + note.bottomPadding
 
             TextArea {
                 id: note
@@ -50,31 +51,32 @@ Rectangle {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 placeholderText: qsTr("Anything you want to add — what you were trying to print, what happened. Optional.")
-                font.pointSize: StuckStyle.fontSize(13)
+                font.pointSize: Theme.body
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.palette.base
+                    border.width: note.activeFocus ? 2 : 1
+                    border.color: note.activeFocus ? Theme.accent
+                                                   : Theme.tint(Theme.palette.windowText, 0.25)
+                }
                 Accessible.name: qsTr("Anything you want to add")
                 Accessible.description: placeholderText
-                // Tab moves on, as in every other field.
-                Keys.onTabPressed: event => nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: event => nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                background: Rectangle {
-                    radius: 6 * StuckStyle.pt
-                    color: StuckStyle.palette.base
-                    border.width: note.activeFocus ? 2 : 1
-                    border.color: note.activeFocus ? StuckStyle.palette.highlight : StuckStyle.tint(0.25)
-                }
+                // Tab moves on, as from every other field.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             }
         }
 
         Row {
-            spacing: 10 * StuckStyle.pt
-            ActionButton {
+            spacing: 10
+            PushButton {
                 objectName: "sendForHelp"
                 text: qsTr("Send for help")
-                prominent: true
+                filled: true
                 large: true
                 onClicked: support.flow.sendSupport()
             }
-            ActionButton {
+            PushButton {
                 objectName: "copyInstead"
                 text: qsTr("Copy it instead")
                 large: true
@@ -86,18 +88,19 @@ Rectangle {
         TextEdit {
             objectName: "supportStatus"
             visible: text !== ""
-            Layout.fillWidth: true
+            width: parent.width
             text: support.flow.supportStatus
             readOnly: true
             selectByMouse: true
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
-            font.pointSize: StuckStyle.fontSize(12)
-            color: StuckStyle.secondary
-            selectionColor: StuckStyle.palette.highlight
-            selectedTextColor: StuckStyle.palette.highlightedText
+            font.pointSize: Theme.callout
+            color: Theme.secondary
+            selectionColor: Theme.accent
+            selectedTextColor: "white"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
+            Accessible.ignored: !visible
         }
     }
 }

@@ -1,27 +1,27 @@
 import QtQuick
-import QtQuick.Layouts
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 // After the things to try: the two assistants, the support request and the
 // way back to the list.
-ColumnLayout {
+Column {
     id: end
+
     required property StuckFlow flow
 
-    spacing: 12 * StuckStyle.pt
+    spacing: 12
     // Whoever moved here by keyboard goes on from the first option that works.
     Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
 
-    PlainLabel {
+    TextBlock {
         objectName: "heading"
-        Layout.fillWidth: true
+        width: parent.width
         text: end.flow.heading
     }
 
     OptionCard {
         id: local
         objectName: "localOption"
-        Layout.fillWidth: true
+        width: parent.width
         title: qsTr("The assistant that stays on this computer")
         subtitle: end.flow.localSubtitle
         badge: qsTr("Free")
@@ -29,20 +29,20 @@ ColumnLayout {
         onClicked: end.flow.chooseLocal()
     }
 
-    ColumnLayout {
+    Column {
         visible: end.flow.localRemedy !== ""
-        Layout.fillWidth: true
-        Layout.leftMargin: 2 * StuckStyle.pt
-        spacing: 8 * StuckStyle.pt
+        x: 2
+        width: parent.width - 2
+        spacing: 8
 
-        PlainLabel {
+        TextBlock {
             objectName: "localRemedy"
-            Layout.fillWidth: true
+            width: parent.width
             text: end.flow.localRemedy
-            font.pointSize: StuckStyle.fontSize(12)
-            color: StuckStyle.secondary
+            font.pointSize: Theme.callout
+            color: Theme.secondary
         }
-        ActionButton {
+        PushButton {
             objectName: "openSettings"
             visible: end.flow.settingsLabel !== ""
             text: end.flow.settingsLabel
@@ -53,22 +53,16 @@ ColumnLayout {
     OptionCard {
         id: cloud
         objectName: "cloudOption"
-        Layout.fillWidth: true
+        width: parent.width
         title: qsTr("The assistant that goes online")
         subtitle: qsTr("Better at unusual problems. What you type is sent to our service to answer.")
         onClicked: end.flow.chooseCloud()
     }
 
-    Rectangle {
-        Layout.fillWidth: true
-        Layout.topMargin: 2 * StuckStyle.pt
-        Layout.bottomMargin: 2 * StuckStyle.pt
-        implicitHeight: 1
-        color: StuckStyle.tint(0.15)
-    }
+    Divider { extra: 2 }
 
     SupportCard {
-        Layout.fillWidth: true
+        width: parent.width
         flow: end.flow
     }
 

@@ -1,72 +1,73 @@
 import QtQuick
-import QtQuick.Layouts
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 // One thing to try: an introduction, the card with its step, title and how to
 // do it, and the three ways on.
-ColumnLayout {
+Column {
     id: step
+
     required property StuckFlow flow
     // "That worked": the screen closes the panel and checks again.
     signal worked()
 
-    spacing: 14 * StuckStyle.pt
+    spacing: 14
     // Whoever moved here by keyboard goes on from the first button.
     Component.onCompleted: thatWorked.forceActiveFocus(Qt.TabFocusReason)
 
-    PlainLabel {
+    TextBlock {
         objectName: "introduction"
-        Layout.fillWidth: true
+        width: parent.width
         text: step.flow.introduction
     }
 
     Rectangle {
-        Layout.fillWidth: true
-        implicitHeight: card.implicitHeight + 32 * StuckStyle.pt
-        radius: 12 * StuckStyle.pt
-        color: StuckStyle.tint(0.05)
+        width: parent.width
+        height: card.height + 32
+        radius: 12
+        color: Theme.tint(Theme.palette.windowText, 0.05)
 
-        ColumnLayout {
+        Column {
             id: card
-            anchors.fill: parent
-            anchors.margins: 16 * StuckStyle.pt
-            spacing: 6 * StuckStyle.pt
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 6
 
-            PlainLabel {
+            TextBlock {
                 objectName: "stepText"
-                Layout.fillWidth: true
+                width: parent.width
                 text: step.flow.stepText
-                font.pointSize: StuckStyle.fontSize(11)
+                font.pointSize: Theme.subheadline
                 font.weight: Font.DemiBold
                 font.capitalization: Font.AllUppercase
-                color: StuckStyle.secondary
+                color: Theme.secondary
             }
-            PlainLabel {
+            TextBlock {
                 objectName: "remedyTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: step.flow.remedyTitle
-                font.pointSize: StuckStyle.fontSize(19)
+                font.pointSize: Theme.points(19)
                 font.weight: Font.DemiBold
             }
-            PlainLabel {
-                Layout.fillWidth: true
+            TextBlock {
+                width: parent.width
                 text: step.flow.remedyDetail
-                font.pointSize: StuckStyle.fontSize(12)
+                font.pointSize: Theme.callout
             }
         }
     }
 
     Row {
-        spacing: 10 * StuckStyle.pt
-        ActionButton {
+        spacing: 10
+        PushButton {
             id: thatWorked
             objectName: "thatWorked"
             text: qsTr("That worked")
-            prominent: true
+            filled: true
             large: true
             onClicked: step.worked()
         }
-        ActionButton {
+        PushButton {
             objectName: "didntHelp"
             text: qsTr("That didn't help")
             large: true

@@ -1,17 +1,16 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.impl
-import QtQuick.Layouts
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 // A chat with the chosen assistant: the turns so far, whether it is thinking
 // or failed, the answer field, and where typed text goes.
-ColumnLayout {
+Column {
     id: conversation
+
     required property StuckFlow flow
 
-    spacing: 12 * StuckStyle.pt
-    Component.onCompleted: draft.forceActiveFocus()
+    spacing: 12
+    Component.onCompleted: draft.forceActiveFocus(Qt.TabFocusReason)
 
     Repeater {
         model: conversation.flow.transcript
@@ -19,24 +18,22 @@ ColumnLayout {
         Item {
             id: turn
             required property var modelData
-            Layout.fillWidth: true
-            implicitHeight: Math.max(icon.height, said.implicitHeight)
+            width: conversation.width
+            height: Math.max(icon.height, said.height)
 
-            IconImage {
+            Symbol {
                 id: icon
-                width: 20 * StuckStyle.pt
-                height: width
-                sourceSize: Qt.size(width, height)
-                source: turn.modelData.fromUser ? "icons/person.svg" : "icons/sparkles.svg"
-                color: StuckStyle.secondary
-                Accessible.ignored: true
+                symbol: turn.modelData.fromUser ? "person" : "sparkles"
+                size: Theme.pixels(14)
+                color: Theme.secondary
+                x: (20 - width) / 2
+                y: 1
             }
-            PlainLabel {
+            TextBlock {
                 id: said
                 objectName: "turn"
-                anchors.left: icon.right
-                anchors.leftMargin: 10 * StuckStyle.pt
-                anchors.right: parent.right
+                x: 30
+                width: parent.width - x
                 text: turn.modelData.text
                 Accessible.name: (turn.modelData.fromUser ? qsTr("You said: %1")
                                                           : qsTr("The assistant said: %1"))
@@ -48,78 +45,86 @@ ColumnLayout {
     Row {
         objectName: "thinking"
         visible: conversation.flow.thinking
-        spacing: 8 * StuckStyle.pt
+        spacing: 8
         BusyIndicator {
             running: parent.visible
             padding: 0
-            width: 16 * StuckStyle.pt
+            width: Theme.pixels(13)
             height: width
             anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true
         }
-        PlainLabel {
+        TextBlock {
             text: qsTr("Thinking…")
-            color: StuckStyle.secondary
+            color: Theme.secondary
             anchors.verticalCenter: parent.verticalCenter
         }
     }
 
-    PlainLabel {
+    TextBlock {
         objectName: "problem"
         visible: text !== ""
-        Layout.fillWidth: true
+        width: parent.width
         text: conversation.flow.problem
-        font.pointSize: StuckStyle.fontSize(12)
-        color: StuckStyle.orange
+        font.pointSize: Theme.callout
+        color: Theme.orange
     }
 
-    RowLayout {
-        Layout.fillWidth: true
-        spacing: 8 * StuckStyle.pt
+    Item {
+        width: parent.width
+        height: Math.max(draft.implicitHeight, send.implicitHeight)
 
         TextField {
             id: draft
             objectName: "draft"
-            Layout.fillWidth: true
+            anchors.left: parent.left
+            anchors.right: send.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
             text: conversation.flow.draft
             onTextEdited: conversation.flow.draft = text
             onAccepted: if (conversation.flow.canSend) conversation.flow.send()
             placeholderText: qsTr("Type your answer…")
-            font.pointSize: StuckStyle.fontSize(13)
-            Accessible.name: qsTr("Your answer")
+            font.pointSize: Theme.body
             background: Rectangle {
-                implicitHeight: 26 * StuckStyle.pt
-                radius: 6 * StuckStyle.pt
-                color: StuckStyle.palette.base
+                implicitHeight: 28
+                radius: 6
+                color: Theme.palette.base
                 border.width: draft.activeFocus ? 2 : 1
-                border.color: draft.activeFocus ? StuckStyle.palette.highlight : StuckStyle.tint(0.25)
+                border.color: draft.activeFocus ? Theme.accent
+                                                : Theme.tint(Theme.palette.windowText, 0.25)
             }
+            Accessible.name: qsTr("Your answer")
         }
-        ActionButton {
+        PushButton {
+            id: send
             objectName: "send"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Send")
             enabled: conversation.flow.canSend
             onClicked: conversation.flow.send()
-            Accessible.description: enabled ? "" : conversation.flow.thinking
-                                                   ? qsTr("Not available while an answer is on its way.")
-                                                   : qsTr("Not available until you type something.")
+            Accessible.description: enabled ? ""
+                                  : conversation.flow.thinking
+                                    ? qsTr("Not available while an answer is on its way.")
+                                    : qsTr("Not available until you type something.")
         }
     }
 
     Item {
-        Layout.fillWidth: true
-        implicitHeight: Math.max(note.implicitHeight, back.implicitHeight)
+        width: parent.width
+        height: Math.max(note.height, back.implicitHeight)
 
-        PlainLabel {
+        TextBlock {
             id: note
             objectName: "conversationNote"
             anchors.left: parent.left
             anchors.right: back.left
-            anchors.rightMargin: 14 * StuckStyle.pt
+            anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             text: conversation.flow.conversationNote
-            font.pointSize: StuckStyle.fontSize(11)
-            color: StuckStyle.secondary
+            font.pointSize: Theme.subheadline
+            color: Theme.secondary
         }
         LinkButton {
             id: back

@@ -1,11 +1,11 @@
 import QtQuick
-import QtQuick.Layouts
-import Tonerwise.Stuck
+import Tonerwise.Window
 
 // The still-stuck panel: exactly one of its three faces at a time. Its flow
 // is made once when the panel opens and goes with the panel.
-ColumnLayout {
+Item {
     id: panel
+
     required property StuckFlowMaker maker
     required property var evidence // the established facts, one line each
     required property bool startAtHelpers
@@ -14,11 +14,15 @@ ColumnLayout {
     signal worked()
 
     property StuckFlow flow: null
+    // Once: a flag changed while the panel is open does not rebuild it.
     Component.onCompleted: flow = maker.open(panel, evidence, startAtHelpers)
 
+    implicitHeight: face.implicitHeight
+
     Loader {
+        id: face
         objectName: "face"
-        Layout.fillWidth: true
+        width: parent.width
         active: panel.flow !== null
         sourceComponent: !panel.flow ? null
                        : panel.flow.face === "conversation" ? conversationFace
@@ -34,14 +38,10 @@ ColumnLayout {
     }
     Component {
         id: endFace
-        EndOfList {
-            flow: panel.flow
-        }
+        EndOfList { flow: panel.flow }
     }
     Component {
         id: conversationFace
-        Conversation {
-            flow: panel.flow
-        }
+        Conversation { flow: panel.flow }
     }
 }
