@@ -7,6 +7,11 @@
 
 namespace tonerwise::testing {
 
+FakeServices::~FakeServices() {
+    for (std::size_t i = 0; i < checks_.size(); ++i)
+        finishCheck(i, {});
+}
+
 Services FakeServices::services() {
     return {[this] {
                 auto promise = std::make_shared<QPromise<PrinterWorld>>();

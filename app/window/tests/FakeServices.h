@@ -13,6 +13,11 @@ namespace tonerwise::testing {
 
 class FakeServices {
   public:
+    FakeServices() = default;
+    FakeServices& operator=(FakeServices&&) = default;
+    // Ends the checks still waiting, with an empty world.
+    ~FakeServices();
+
     Services services();
 
     // The checks started so far, in order.
