@@ -50,7 +50,8 @@ TestCase {
     function show(recording) {
         const model = bench.model(typeof recording === "string" ? recording
                                                                  : JSON.stringify(recording))
-        const view = createTemporaryObject(screen, test, { model: model })
+        const view = createTemporaryObject(screen, test, { model: model,
+                                                              stuckFlows: bench.stuckFlows })
         verify(view)
         tryCompare(model, "checking", false)
         waitForRendering(view)
