@@ -67,7 +67,8 @@ Rectangle {
             }
         }
 
-        Row {
+        Flow {
+            width: parent.width
             spacing: 10
             PushButton {
                 objectName: "sendForHelp"

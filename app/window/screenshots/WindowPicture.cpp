@@ -144,6 +144,13 @@ const std::map<std::string, State>& states() {
         {"stuck-failure", stuck(true, [](StuckFlow& flow) { flow.chooseCloud(); })},
         {"stuck-support-copied", stuck(true, supportRequest, [] { mailProgram(false); })},
         {"stuck-support-mail", stuck(true, supportRequest, [] { mailProgram(true); })},
+        {"stuck-large-text",
+         [] {
+             auto state = stuck(true, supportRequest, [] { mailProgram(false); });
+             state.fontScale = 2;
+             state.size = {560, 1900};
+             return state;
+         }()},
     };
     return all;
 }
