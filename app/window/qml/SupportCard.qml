@@ -39,6 +39,7 @@ Rectangle {
         }
         // Two lines high at first, growing to four, then scrolling.
         ScrollView {
+            objectName: "supportNoteView"
             width: parent.width
             height: Math.min(Math.max(note.lineCount, 2), 4) * noteMetrics.lineSpacing
                     + note.topPadding + note.bottomPadding

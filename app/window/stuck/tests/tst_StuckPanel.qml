@@ -102,6 +102,22 @@ TestCase {
         compare(desk.questions, asked)
     }
 
+    function test_theSupportNoteGrowsFromTwoToFourLines() {
+        const panel = open(true)
+        const note = child(panel, "supportNote")
+        const view = child(panel, "supportNoteView")
+        const heights = []
+        for (const lines of [1, 2, 3, 4, 6]) {
+            note.text = Array(lines).fill("line").join("\n")
+            compare(note.lineCount, lines)
+            heights.push(view.height)
+        }
+        compare(heights[0], heights[1])
+        verify(heights[1] < heights[2] && heights[2] < heights[3], heights)
+        compare(heights[4], heights[3])
+        compare(panel.flow.supportNote, note.text)
+    }
+
     function test_returnSendsOnlyWhenSendIsEnabled() {
         const panel = open(true)
         desk.holdAnswers(true)
