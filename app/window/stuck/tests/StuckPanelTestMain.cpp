@@ -24,8 +24,8 @@ class Desk : public QObject {
     int questions() const { return int(model->prompts.size()); }
     // The on-device model is ready, or still downloading.
     Q_INVOKABLE void setModelReady(bool ready) {
-        model->reason = ready ? std::nullopt
-                              : std::optional(LanguageModel::Unavailability::modelNotReady);
+        model->reason =
+            ready ? std::nullopt : std::optional(LanguageModel::Unavailability::modelNotReady);
     }
     Q_INVOKABLE void holdAnswers(bool hold) { model->holding = hold; }
     Q_INVOKABLE void releaseAnswers() { model->release(); }
