@@ -148,7 +148,7 @@ const std::map<std::string, State>& states() {
          [] {
              auto state = stuck(true, supportRequest, [] { mailProgram(false); });
              state.fontScale = 2;
-             state.size = {560, 1900};
+             state.size = {560, 1720};
              return state;
          }()},
     };
