@@ -28,6 +28,10 @@ class Desk : public QObject {
             ready ? std::nullopt : std::optional(LanguageModel::Unavailability::modelNotReady);
     }
     Q_INVOKABLE void holdAnswers(bool hold) { model->holding = hold; }
+    // Every answer from now on.
+    Q_INVOKABLE void answer(const QString& text) {
+        model->script = {LanguageModel::Answer{text.toStdString()}};
+    }
     Q_INVOKABLE void releaseAnswers() { model->release(); }
 };
 

@@ -46,6 +46,7 @@ TestCase {
     function init() {
         desk.setModelReady(true)
         desk.holdAnswers(false)
+        desk.answer("Is the printer's light on?")
     }
 
     function test_walkingTheList() {
@@ -143,6 +144,19 @@ TestCase {
         const turns = named(panel, "turn").map(label => label.text)
         compare(turns.length, 4)
         compare(turns[2], "Ok")
+    }
+
+    function test_whatIsSaidIsPlainText() {
+        const answer = "Press <b>OK</b> & look at <img src=\"http://192.0.2.1/x.png\">"
+        desk.answer(answer)
+        const panel = open(true)
+        mouseClick(child(panel, "localOption"))
+        keyClick("<"); keyClick("i"); keyClick(">")
+        keyClick(Qt.Key_Return)
+        const turns = named(panel, "turn")
+        compare(turns.map(turn => turn.text).slice(1), [answer, "<i>", answer])
+        for (const turn of turns)
+            compare(turn.textFormat, Text.PlainText)
     }
 
     function test_everyControlIsNamedAndInReadingOrder_data() {
