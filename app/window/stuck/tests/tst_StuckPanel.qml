@@ -43,6 +43,12 @@ TestCase {
         return false
     }
 
+    // The scene graph lets go of the last test's images only in a frame after
+    // it: without one, they are still held when the program ends.
+    function cleanupTestCase() {
+        wait(100)
+    }
+
     function init() {
         desk.setModelReady(true)
         desk.holdAnswers(false)

@@ -47,6 +47,12 @@ TestCase {
         }]
     })
 
+    // The scene graph lets go of the last test's images only in a frame after
+    // it: without one, they are still held when the program ends.
+    function cleanupTestCase() {
+        wait(100)
+    }
+
     function show(recording) {
         const model = bench.model(typeof recording === "string" ? recording
                                                                  : JSON.stringify(recording))
