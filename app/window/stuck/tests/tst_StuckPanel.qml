@@ -152,6 +152,18 @@ TestCase {
         compare(turns[2], "Ok")
     }
 
+    // A check that starts closes the panel, also while an answer is on its way.
+    function test_closedWhileAnAnswerIsAwaited() {
+        const panel = createTemporaryObject(panelComponent, testCase, {startAtHelpers: true})
+        desk.holdAnswers(true)
+        mouseClick(child(panel, "localOption"))
+        verify(child(panel, "thinking").visible)
+        panel.destroy()
+        wait(10)
+        desk.releaseAnswers()
+        wait(50)
+    }
+
     function test_whatIsSaidIsPlainText() {
         const answer = "Press <b>OK</b> & look at <img src=\"http://192.0.2.1/x.png\">"
         desk.answer(answer)
