@@ -24,6 +24,12 @@ struct Shown {
     QQmlApplicationEngine engine;
     QQuickWindow* window = nullptr;
     DiagnosisModel& model() const { return *composition.model; }
+    // As closing the window does: the scene graph lets go of its textures
+    // only for a window that is hidden before it goes.
+    ~Shown() {
+        if (window)
+            window->hide();
+    }
 };
 
 QString source(const QString& path) {
