@@ -34,18 +34,20 @@ std::string example(const std::string& name) {
     return testing::sourceDirectory() + "/examples/" + name + ".json";
 }
 
-TEST(Window, OpensOneWindowOf640By800AndCtrlQQuits) {
-    XServer x;
-    ChildProcess app({testing::tonerwiseBinary()},
-                     with(onX(x), {{"TONERWISE_REPLAY", example("paper-jam")}}));
-    auto window = x.waitForWindow("Tonerwise", 30s);
-    ASSERT_TRUE(window) << app.output();
-    EXPECT_EQ(window->width, 640);
-    EXPECT_EQ(window->height, 800);
-    EXPECT_EQ(x.countWindows("Tonerwise"), 1);
-    // Away from every button: the lower right corner is empty.
-    x.type(*window, 600, 780, "ctrl+q");
-    EXPECT_EQ(app.wait(), 0) << app.output();
+TEST(Window, OpensOneWindowOf640By800ThatCtrlQAndCtrlWEnd) {
+    for (const char* keys : {"ctrl+q", "ctrl+w"}) {
+        XServer x;
+        ChildProcess app({testing::tonerwiseBinary()},
+                         with(onX(x), {{"TONERWISE_REPLAY", example("paper-jam")}}));
+        auto window = x.waitForWindow("Tonerwise", 30s);
+        ASSERT_TRUE(window) << app.output();
+        EXPECT_EQ(window->width, 640);
+        EXPECT_EQ(window->height, 800);
+        EXPECT_EQ(x.countWindows("Tonerwise"), 1);
+        // Away from every button: the lower right corner is empty.
+        x.type(*window, 600, 780, keys);
+        EXPECT_EQ(app.wait(), 0) << keys << ": " << app.output();
+    }
 }
 
 // A live check browses the (private) network for four seconds; quitting in
