@@ -1,6 +1,7 @@
 #include "CommandLineMode.h"
 
 #include "StandardStreams.h"
+#include "Usage.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
@@ -25,6 +26,10 @@ bool run(const std::vector<std::string>& arguments) {
     }
     if (mode == "--check") {
         check();
+        return true;
+    }
+    if (mode == "--help" || mode == "--version") {
+        StandardStreams::printLine(mode == "--help" ? Usage::help() : Usage::version());
         return true;
     }
     return false;
