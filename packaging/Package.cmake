@@ -33,4 +33,6 @@ set(runtime_packages
     xdg-utils
 )
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The Debian forms of the manual and the changelog (CMakeLists.txt).
+set(CPACK_CUSTOM_INSTALL_VARIABLES TONERWISE_DEBIAN=ON)
 include(CPack)
