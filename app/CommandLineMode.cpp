@@ -1,6 +1,8 @@
 #include "CommandLineMode.h"
 
+#include "LiveModes.h"
 #include "StandardStreams.h"
+#include "TerminalText.h"
 #include "Usage.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
@@ -35,8 +37,6 @@ bool run(const std::vector<std::string>& arguments) {
     return false;
 }
 
-namespace {
-
 PrinterWorld readRecording(const std::string& path) {
     // One byte past the longest recording is enough for the decoder to refuse it.
     auto bytes = WholeFile::read(path, Recording::maxSize + 1);
@@ -49,7 +49,29 @@ PrinterWorld readRecording(const std::string& path) {
     }
 }
 
+namespace {
+
+// Ends the process when no world came back: one line on standard error,
+// nothing on standard output.
+PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
+    auto collected = LiveModes::collect(policy);
+    if (!collected.world)
+        StandardStreams::exitWith(1, "couldn't look at this computer: " + collected.problem);
+    return std::move(*collected.world);
+}
+
 } // namespace
+
+void check() {
+    StandardStreams::printLine(render(Rules::diagnose(collectedOrExit(Probe::Allowed{}))));
+}
+
+void dump(bool replayable) {
+    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
+                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
+    if (!LiveModes::writeRecording(collectedOrExit(policy)))
+        StandardStreams::exitWith(1);
+}
 
 void replay(const std::string& path) {
     StandardStreams::printLine(render(Rules::diagnose(readRecording(path))));
@@ -96,7 +118,7 @@ std::string render(const Diagnosis& diagnosis) {
             text += '\n';
         text += line;
     }
-    return text;
+    return TerminalText::shown(text);
 }
 
 } // namespace tonerwise::CommandLineMode

@@ -1,23 +1,23 @@
 #include "LiveModes.h"
 
-#include "CommandLineMode.h"
 #include "StandardStreams.h"
 #include "rules/Recording.h"
-#include "rules/Rules.h"
 
 #include <future>
 #include <string_view>
 
 namespace tonerwise {
 
-std::optional<PrinterWorld> LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
-    auto collecting = std::async(std::launch::async, [policy] { return Probe::world(policy); });
+LiveModes::Collected LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
+    // Collection never fails by design; anything that escapes it (memory,
+    // threads that cannot start, here or inside) means there is no world.
     try {
-        return collecting.get();
+        return {std::async(std::launch::async, [policy] { return Probe::world(policy); }).get(),
+                ""};
+    } catch (const std::exception& error) {
+        return {std::nullopt, error.what()};
     } catch (...) {
-        // Collection never fails by design; anything that escapes it (memory,
-        // threads) means there is no world to show.
-        return std::nullopt;
+        return {std::nullopt, "unknown failure"};
     }
 }
 
@@ -30,21 +30,6 @@ bool LiveModes::writeRecording(const PrinterWorld& world) {
     text.remove_suffix(1);
     StandardStreams::printLine(text);
     return true;
-}
-
-void CommandLineMode::check() {
-    auto world = LiveModes::collect(Probe::Allowed{});
-    if (!world)
-        StandardStreams::exitWith(1);
-    StandardStreams::printLine(render(Rules::diagnose(*world)));
-}
-
-void CommandLineMode::dump(bool replayable) {
-    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
-                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
-    auto world = LiveModes::collect(policy);
-    if (!world || !LiveModes::writeRecording(*world))
-        StandardStreams::exitWith(1);
 }
 
 } // namespace tonerwise

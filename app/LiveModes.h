@@ -6,13 +6,18 @@
 #include "rules/World.h"
 
 #include <optional>
+#include <string>
 
 namespace tonerwise::LiveModes {
 
+struct Collected {
+    std::optional<PrinterWorld> world;
+    std::string problem; // why there is no world
+};
+
 // Runs world collection on a thread of its own while the calling thread
-// waits, so nothing collection waits for may need the calling thread. None
-// when no world came back.
-std::optional<PrinterWorld> collect(const Probe::DiscoveryPolicy& policy);
+// waits, so nothing collection waits for may need the calling thread.
+Collected collect(const Probe::DiscoveryPolicy& policy);
 
 // Writes the recording to standard output; false, with nothing written, when
 // the world cannot be encoded (a job age that is not finite).

@@ -1,5 +1,6 @@
-#include "Fixes.h"
+#include "RunTool.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
 #include <array>
@@ -13,7 +14,7 @@
 
 extern char** environ;
 
-namespace tonerwise::Fixes::detail {
+namespace tonerwise::Fixes {
 
 namespace {
 
@@ -36,23 +37,60 @@ Outcome refusalOrFailure(const std::string& errorOutput) {
     if (utf8.hasError())
         text.clear();
     const QString lowered = text.toLower();
-    for (const char* word : {"forbidden", "not authorized", "unauthorized", "401"})
+    for (const char* word : {"forbidden", "not authorized", "unauthorized"})
         if (lowered.contains(QLatin1String(word)))
             return Outcome::notPermitted();
+    // The status code, never the digits inside a name such as "HP_M401".
+    static const QRegularExpression statusCode(QStringLiteral("(?<!\\w)401(?!\\w)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    if (text.contains(statusCode))
+        return Outcome::notPermitted();
     return Outcome::failed(text.trimmed().toStdString());
 }
 
-// The file actions and arguments of one spawn, released on every path out.
+// The pipe's ends kept clear of 0, 1 and 2, which this program may have
+// started without: an end there would be closed by the child's own
+// redirections. Close-on-exec, so the child keeps only the copy made for its
+// standard error and end of file arrives exactly when the tool is done writing.
+bool openErrorPipe(std::array<int, 2>& ends) {
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+        return false;
+    for (int& end : ends) {
+        if (end > STDERR_FILENO)
+            continue;
+        int moved = ::fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        int error = errno;
+        ::close(end);
+        end = moved;
+        if (moved < 0) {
+            for (int other : ends)
+                if (other >= 0)
+                    ::close(other);
+            errno = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The file actions, attributes and arguments of one spawn, released on every
+// path out.
 struct Spawn {
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
     std::vector<std::string> texts;
     std::vector<char*> argv;
 
     Spawn(const std::string& path, const std::vector<std::string>& arguments, int errorFd) {
         posix_spawn_file_actions_init(&actions);
+        // No terminal to prompt on and nothing to read: a tool that would ask
+        // for a password fails with the refusal instead of waiting.
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         // A full standard output pipe would stall the tool; nobody reads it.
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
         // Some tools begin their messages with argv[0]: give them their plain name.
         texts.push_back(path.substr(path.rfind('/') + 1));
         texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -60,27 +98,28 @@ struct Spawn {
             argv.push_back(text.data());
         argv.push_back(nullptr);
     }
-    ~Spawn() { posix_spawn_file_actions_destroy(&actions); }
+    ~Spawn() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
     Spawn(const Spawn&) = delete;
     Spawn& operator=(const Spawn&) = delete;
 };
 
 } // namespace
 
-Outcome run(const std::string& path, const std::vector<std::string>& arguments,
-            const std::string& success) {
-    // Close-on-exec: the child keeps only the copy made for its standard error,
-    // so end of file arrives exactly when the tool is done writing.
+Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
+                const std::string& success) {
     std::array<int, 2> errorPipe;
-    if (::pipe2(errorPipe.data(), O_CLOEXEC) != 0)
+    if (!openErrorPipe(errorPipe))
         return Outcome::failed(std::system_category().message(errno));
 
     pid_t pid = 0;
     int spawnError = 0;
     {
         Spawn spawn(path, arguments, errorPipe[1]);
-        spawnError =
-            ::posix_spawn(&pid, path.c_str(), &spawn.actions, nullptr, spawn.argv.data(), environ);
+        spawnError = ::posix_spawn(&pid, path.c_str(), &spawn.actions, &spawn.attributes,
+                                   spawn.argv.data(), environ);
     }
     ::close(errorPipe[1]);
     if (spawnError != 0) {
@@ -100,4 +139,4 @@ Outcome run(const std::string& path, const std::vector<std::string>& arguments,
     return refusalOrFailure(errorOutput);
 }
 
-} // namespace tonerwise::Fixes::detail
+} // namespace tonerwise::Fixes

@@ -1,4 +1,4 @@
-#include "Fixes.h"
+#include "TestPage.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace tonerwise::Fixes::detail {
+namespace tonerwise::Fixes {
 
 namespace {
 
@@ -104,4 +104,4 @@ TestPage writeTestPage() {
     return {path, ""};
 }
 
-} // namespace tonerwise::Fixes::detail
+} // namespace tonerwise::Fixes

@@ -8,7 +8,7 @@ namespace tonerwise {
 
 namespace {
 struct Row {
-    const char* phrase; // continues "The helper on this Mac isn't available — "
+    const char* phrase; // continues "The helper on this computer isn't available — "
     const char* reason;
     const char* remedy;
     const char* buttonLabel = nullptr;
@@ -16,38 +16,38 @@ struct Row {
 };
 
 const Row tooOld{
-    "this Mac needs a newer version of macOS",
-    "The free assistant needs macOS 26 or newer, and this Mac is on something older.",
-    "If a newer macOS is offered for this Mac, Software Update will show it. If it isn't, this "
-    "Mac simply can't run that part — everything else here works exactly the same, and the "
-    "things to try below fix most printers.",
+    "this computer needs a newer version of macOS",
+    "The free assistant needs macOS 26 or newer, and this computer is on something older.",
+    "If a newer macOS is offered for this computer, Software Update will show it. If it isn't, "
+    "this computer simply can't run that part — everything else here works exactly the same, and "
+    "the things to try below fix most printers.",
     "Open Software Update",
     AppInfo::softwareUpdateURLKey,
 };
 const Row notEligible{
-    "this Mac isn't new enough for it",
-    "This Mac isn't new enough for the free assistant.",
+    "this computer isn't new enough for it",
+    "This computer isn't new enough for the free assistant.",
     "It needs an Apple silicon Mac — an M1 or later. Nothing else here is affected: every check "
     "and every fix still works on this computer, and the things to try below fix most printers "
     "without any assistant at all.",
 };
 const Row switchedOff{
     "Apple Intelligence is switched off in System Settings",
-    "Apple Intelligence is switched off on this Mac.",
+    "Apple Intelligence is switched off on this computer.",
     "It's free and it's already installed — it just needs turning on. The button below opens "
     "the right settings page; switch on Apple Intelligence, then come back here.",
     "Open that setting for me",
     AppInfo::intelligenceSettingsURLKey,
 };
 const Row notReady{
-    "your Mac is still getting it ready — try again shortly",
-    "This Mac is still getting the assistant ready.",
+    "your computer is still getting it ready — try again shortly",
+    "This computer is still getting the assistant ready.",
     "That's a one-off download Apple does in the background, and it usually takes a few "
     "minutes. Nothing is wrong. Try this screen again shortly.",
 };
 const Row otherReason{
-    "this Mac can't do it at the moment",
-    "This Mac can't run the free assistant at the moment.",
+    "this computer can't do it at the moment",
+    "This computer can't run the free assistant at the moment.",
     "Everything else here still works, including the things to try below.",
 };
 

@@ -21,7 +21,7 @@ class LocalHelper final : public Helper {
         bool operator==(const Unavailable&) const = default;
     };
 
-    std::string label() const override { return "on this Mac"; }
+    std::string label() const override { return "on this computer"; }
     bool isPrivate() const override { return true; }
     QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn> turns,
                                      std::vector<std::string> evidence) const override;

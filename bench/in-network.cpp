@@ -2,7 +2,7 @@
 // own avahi-daemon announces the printer "Office Laser" (_ipp._tcp), with the
 // caller's environment (e.g. CUPS_SERVER) and that daemon's bus. Exits with
 // COMMAND's status; its output is passed through.
-#include "tests/harness/AvahiNetwork.h"
+#include "tests/support/AvahiNetwork.h"
 
 #include <exception>
 #include <iostream>

@@ -1,11 +1,12 @@
 // A recording from another computer, through everything --replay does with it:
-// the decoder, the rule engine, the text rendering, and the support report
-// built from the findings. What decodes must write back to the same world.
+// the decoder, the rule engine, the text rendering (safe on a terminal), and
+// the support report built from the findings. What decodes must write back to the same world.
 #include "rules/Recording.h"
 
 #include "Require.h"
 #include "app/CommandLineMode.h"
 #include "app/Support.h"
+#include "app/TerminalText.h"
 #include "rules/Rules.h"
 
 #include <cstdint>
@@ -37,9 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto diagnosis = Rules::diagnose(world);
     auto rendered = CommandLineMode::render(diagnosis);
     require(!rendered.empty() && rendered.back() != '\n', "the rendering ends without a line feed");
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        auto byte = static_cast<unsigned char>(rendered[i]);
+        auto next = i + 1 < rendered.size() ? static_cast<unsigned char>(rendered[i + 1]) : 0;
+        require((byte >= 0x20 || byte == '\n') && !(byte == 0xC2 && next >= 0x80 && next <= 0x9F),
+                "the rendering holds no control character but the line feed");
+    }
     std::vector<std::string> evidence;
     for (const auto& finding : diagnosis.all()) {
-        require(rendered.find(finding.headline) != std::string::npos,
+        require(rendered.find(TerminalText::shown(finding.headline)) != std::string::npos,
                 "every finding's headline is rendered");
         evidence.insert(evidence.end(), finding.evidence.begin(), finding.evidence.end());
     }

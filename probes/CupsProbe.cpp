@@ -88,6 +88,7 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, double now) {
 struct DestinationList {
     int count = 0;
     cups_dest_t* dests = nullptr;
+    ipp_status_t status = IPP_STATUS_OK; // of the enumeration
 };
 
 int keep(void* userData, unsigned, cups_dest_t* dest) {
@@ -99,6 +100,7 @@ int keep(void* userData, unsigned, cups_dest_t* dest) {
 DestinationList readDestinations() {
     DestinationList list;
     cupsEnumDests(CUPS_DEST_FLAGS_NONE, 0, nullptr, 0, CUPS_PRINTER_DISCOVERED, keep, &list);
+    list.status = cupsLastError();
     // The enumeration marks the server's default (or PRINTER/LPDEST); the
     // user's own (lpoptions -d) comes from the named lookup, which asks the
     // server but never the network. One destination is marked, as cupsGetDests
@@ -121,14 +123,28 @@ DestinationList readDestinations() {
 // queues answers well within this.
 constexpr auto answerLimit = std::chrono::seconds(10);
 
-std::vector<Queue> readAll() {
+// libcups' own answer to a scheduler that asks who is there prompts on the
+// terminal and waits for a reply; a check never signs in, so it gives none
+// and the request is refused at once.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
+Reading readAll() {
+    // The callback belongs to the thread that sets it: this one.
+    cupsSetPasswordCB2(noPassword, nullptr);
     DestinationList list = readDestinations();
-    std::vector<Queue> result;
+    Reading result;
     if (list.dests && list.count >= 1) {
         JobsByQueue jobs = readJobs();
         double now = secondsSince1970();
         for (int i = 0; i < list.count; ++i)
-            result.push_back(queue(list.dests[i], jobs, now));
+            result.queues.push_back(queue(list.dests[i], jobs, now));
+    } else if (list.status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+        // How libcups says that it got no connection, or lost it: no socket,
+        // nobody listening, the scheduler gone mid-answer. (Its error text then
+        // is a stale errno.) A service with no queues answers "not found".
+        result.problem = "cannot connect to the print service at " + std::string(cupsServer());
     }
     cupsFreeDests(list.count, list.dests);
     return result;
@@ -136,10 +152,17 @@ std::vector<Queue> readAll() {
 
 } // namespace
 
-std::vector<Queue> readQueues() {
+Reading read() {
     // A fresh thread also has libcups read its settings (server, HOME) afresh.
-    return Abandonable::run(readAll, std::chrono::steady_clock::now() + answerLimit)
-        .value_or(std::vector<Queue>{});
+    if (auto reading = Abandonable::run(readAll, std::chrono::steady_clock::now() + answerLimit))
+        return std::move(*reading);
+    return {.problem = "the print service at " + std::string(cupsServer()) +
+                       " did not answer within " + std::to_string(answerLimit.count()) +
+                       " seconds"};
+}
+
+std::vector<Queue> readQueues() {
+    return read().queues;
 }
 
 } // namespace tonerwise::CupsProbe

@@ -67,8 +67,10 @@ Discovery judge(const std::optional<std::string>& serviceName,
 }
 
 Discovery look(const std::optional<std::string>& serviceName, double timeout) {
-    auto seen = ServiceBrowser::browse({printerTypes, otherTypes}, timeout);
-    return judge(serviceName, seen[0], seen[1]);
+    auto browse = ServiceBrowser::browse({printerTypes, otherTypes}, timeout);
+    if (browse.unavailable)
+        return NotChecked{std::move(*browse.unavailable)};
+    return judge(serviceName, browse.seen[0], browse.seen[1]);
 }
 
 } // namespace tonerwise::DiscoveryProbe

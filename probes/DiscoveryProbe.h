@@ -16,7 +16,7 @@ namespace tonerwise::DiscoveryProbe {
 std::optional<std::string> serviceName(std::string_view deviceURI);
 
 // Browses the printer and the other service types at the same time for
-// timeout seconds; never produces notChecked.
+// timeout seconds; notChecked, with the reason, only when no browse could run.
 Discovery look(const std::optional<std::string>& serviceName, double timeout);
 
 // The verdict on what was seen: the named printer among the printer names

@@ -1,6 +1,7 @@
 #include "LinkProbe.h"
 
 #include "NetworkConfiguration.h"
+#include "RouteLookup.h"
 
 #include <array>
 #include <optional>
@@ -11,7 +12,11 @@ namespace tonerwise::LinkProbe {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> tunnelPrefixes{"utun", "ppp", "ipsec", "tap", "tun"};
+// Tunnel names on any system, then the names Linux VPN clients give theirs
+// (WireGuard, Tailscale, NordVPN, Cisco AnyConnect, Proton VPN, generic ones).
+constexpr std::array<std::string_view, 11> tunnelPrefixes{
+    "utun",      "ppp",      "ipsec",   "tap",    "tun", "wg",
+    "tailscale", "nordlynx", "cscotun", "proton", "vpn"};
 
 LinkKind kind(const std::filesystem::path& root, const std::optional<std::string>& name) {
     if (!name)
@@ -28,20 +33,28 @@ LinkKind kind(const std::filesystem::path& root, const std::optional<std::string
     return LinkKind::unknown;
 }
 
-bool isTunnel(const std::optional<std::string>& name) {
+bool isTunnel(const std::filesystem::path& root, const std::optional<std::string>& name) {
     if (!name)
         return false;
     for (auto prefix : tunnelPrefixes)
         if (name->starts_with(prefix))
             return true;
-    return false;
+    return NetworkConfiguration::isTunnel(root, *name);
+}
+
+Link describe(const std::filesystem::path& root, const std::optional<std::string>& name) {
+    return {.kind = kind(root, name), .vpnActive = isTunnel(root, name)};
 }
 
 } // namespace
 
+Link read() {
+    auto name = RouteLookup::internetInterface();
+    return describe("/", name ? name : NetworkConfiguration::primaryInterface("/"));
+}
+
 Link read(const std::filesystem::path& root) {
-    auto name = NetworkConfiguration::primaryInterface(root);
-    return {.kind = kind(root, name), .vpnActive = isTunnel(name)};
+    return describe(root, NetworkConfiguration::primaryInterface(root));
 }
 
 } // namespace tonerwise::LinkProbe

@@ -8,8 +8,12 @@
 
 namespace tonerwise::LinkProbe {
 
-// Never fails: what cannot be read gives kind unknown and no VPN. root is
-// where proc/ and sys/ are found ("/" on a live system).
-Link read(const std::filesystem::path& root = "/");
+// Never fails: what cannot be read gives kind unknown and no VPN. The primary
+// interface is the one the kernel routes internet traffic through, else the
+// one of the main table's default route.
+Link read();
+
+// The same from the files alone, proc/ and sys/ found under root.
+Link read(const std::filesystem::path& root);
 
 } // namespace tonerwise::LinkProbe

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <fstream>
+#include <linux/if_arp.h>
 #include <sstream>
 #include <vector>
 
@@ -86,6 +87,26 @@ std::optional<InterfaceType> interfaceType(const std::filesystem::path& root,
     if (firstLine(device / "type") == "1" && std::filesystem::exists(device / "device", error))
         return InterfaceType::ethernet;
     return InterfaceType::other;
+}
+
+bool isTunnel(const std::filesystem::path& root, const std::string& name) {
+    auto device = root / "sys/class/net" / name;
+    std::error_code error;
+    if (std::filesystem::exists(device / "tun_flags", error))
+        return true;
+    switch (decimal(firstLine(device / "type")).value_or(ARPHRD_VOID)) {
+    case ARPHRD_PPP:
+    case ARPHRD_TUNNEL:
+    case ARPHRD_TUNNEL6:
+    case ARPHRD_SIT:
+    case ARPHRD_IPGRE:
+    case ARPHRD_IP6GRE:
+        return true;
+    case ARPHRD_NONE:
+        return !std::filesystem::exists(device / "device", error);
+    default:
+        return false;
+    }
 }
 
 } // namespace tonerwise::NetworkConfiguration

@@ -7,7 +7,10 @@
 namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
-    PrinterWorld world{.queues = CupsProbe::readQueues(), .link = LinkProbe::read()};
+    auto printService = CupsProbe::read();
+    PrinterWorld world{.queues = std::move(printService.queues),
+                       .link = LinkProbe::read(),
+                       .printService = std::move(printService.problem)};
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
         return world;

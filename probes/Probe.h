@@ -22,8 +22,10 @@ using DiscoveryPolicy = std::variant<Skip, Allowed>;
 constexpr double discoveryTimeout = 4.0;
 
 // Queues, then the link, then (when allowed) a browse of about four seconds
-// for the default queue's service. Never fails. Blocks, but needs nothing from
-// the calling thread: run it off any thread that must stay responsive.
+// for the default queue's service. Every probe degrades on its own; only the
+// machine itself failing (a thread that cannot start, memory running out)
+// throws. Blocks, but needs nothing from the calling thread: run it off any
+// thread that must stay responsive.
 PrinterWorld world(const DiscoveryPolicy& policy);
 
 } // namespace tonerwise::Probe

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
+#include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
 #include <chrono>
 #include <list>
@@ -38,12 +39,21 @@ void collect(AvahiServiceBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEven
 
 void ignoreClientState(AvahiClient*, AvahiClientState, void*) {}
 
-std::vector<Names> runBrowsers(const std::vector<std::vector<std::string>>& groups,
-                               Clock::time_point end) {
-    std::vector<Names> result(groups.size());
+// No daemon on the bus and no bus at all look the same to the client.
+std::string unavailable(int error) {
+    if (error == AVAHI_ERR_NO_DAEMON)
+        return "avahi-daemon is not running";
+    return std::string("avahi-daemon cannot be used: ") + avahi_strerror(error);
+}
+
+// Delivers what was seen by the end before releasing the browsers and the
+// client: those calls wait on the daemon, which may have stopped answering.
+void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::time_point end,
+                 const Abandonable::Delivery<Browse>& deliver) {
+    Browse result{.seen = std::vector<Names>(groups.size())};
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
     if (!poll)
-        return result;
+        return deliver(std::move(result));
     int error = 0;
     // Blocks without limit on a bus that accepts and never answers: the caller
     // stops waiting at its deadline.
@@ -51,7 +61,8 @@ std::vector<Names> runBrowsers(const std::vector<std::vector<std::string>>& grou
                                            ignoreClientState, nullptr, &error);
     if (!client) {
         avahi_threaded_poll_free(poll);
-        return result;
+        result.unavailable = unavailable(error);
+        return deliver(std::move(result));
     }
     std::list<Collected> collected; // stable addresses for the callbacks
     std::vector<AvahiServiceBrowser*> browsers;
@@ -66,31 +77,38 @@ std::vector<Names> runBrowsers(const std::vector<std::vector<std::string>>& grou
                                                           AvahiLookupFlags(0), collect, &one))
                 browsers.push_back(browser);
         }
-    if (avahi_threaded_poll_start(poll) == 0) {
+    bool polling = false;
+    if (browsers.empty() && !collected.empty())
+        result.unavailable = std::string("avahi-daemon refused to browse: ") +
+                             avahi_strerror(avahi_client_errno(client));
+    else
+        polling = avahi_threaded_poll_start(poll) == 0;
+    if (polling)
         std::this_thread::sleep_until(end);
-        avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
-    }
     for (std::size_t g = 0; g < byGroup.size(); ++g)
         for (Collected* one : byGroup[g]) {
             std::lock_guard guard(one->lock);
-            result[g].insert(one->names.begin(), one->names.end());
+            result.seen[g].insert(one->names.begin(), one->names.end());
         }
+    deliver(std::move(result));
+    if (polling)
+        avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
     for (auto* browser : browsers)
         avahi_service_browser_free(browser);
     avahi_client_free(client);
     avahi_threaded_poll_free(poll);
-    return result;
 }
 
 } // namespace
 
-std::vector<Names> browse(const std::vector<std::vector<std::string>>& groups, double timeout) {
+Browse browse(const std::vector<std::vector<std::string>>& groups, double timeout) {
     auto span = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(std::max(timeout, 0.0)));
     auto end = Clock::now() + span;
     // Stuck inside Avahi's client: left behind; it owns its state.
-    auto result = Abandonable::run([groups, end] { return runBrowsers(groups, end); }, end + grace);
-    return result ? std::move(*result) : std::vector<Names>(groups.size());
+    auto result = Abandonable::runDelivering<Browse>(
+        [groups, end](const auto& deliver) { runBrowsers(groups, end, deliver); }, end + grace);
+    return result ? std::move(*result) : Browse{.seen = std::vector<Names>(groups.size())};
 }
 
 } // namespace tonerwise::ServiceBrowser

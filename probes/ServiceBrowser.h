@@ -2,6 +2,7 @@
 // announced under some types in the default domain within a given time.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,10 +11,16 @@ namespace tonerwise::ServiceBrowser {
 
 using Names = std::set<std::string>;
 
-// Browses every type of every group at the same time for timeout seconds and
-// returns one union of names per group. Reports nothing (empty sets) at once
-// when there is no daemon or no bus, and never lasts much longer than the
-// timeout, even when the bus stops answering.
-std::vector<Names> browse(const std::vector<std::vector<std::string>>& groups, double timeout);
+struct Browse {
+    std::vector<Names> seen; // one union of names per group
+    // Why no browse could run at all (no daemon, no bus, the daemon
+    // refusing), e.g. "avahi-daemon is not running"; absent when one ran.
+    std::optional<std::string> unavailable;
+};
+
+// Browses every type of every group at the same time for timeout seconds.
+// Returns at once when no browse can run, and never lasts much longer than
+// the timeout, even when the bus stops answering (then nothing is seen).
+Browse browse(const std::vector<std::vector<std::string>>& groups, double timeout);
 
 } // namespace tonerwise::ServiceBrowser

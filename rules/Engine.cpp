@@ -80,13 +80,15 @@ Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t o
 } // namespace
 
 Diagnosis diagnose(const PrinterWorld& world) {
-    if (world.queues.empty())
+    // Without an answer from the print service, no queues says nothing about
+    // whether any printer is set up.
+    if (world.queues.empty() && !world.printService)
         return noPrinters();
 
     std::vector<Finding> findings;
-    for (auto family :
-         {families::physicalFaults, families::pausedOrStuck, families::reachability,
-          families::duplicateListings, families::genericDrivers, families::supplies}) {
+    for (auto family : {families::printService, families::physicalFaults, families::pausedOrStuck,
+                        families::reachability, families::duplicateListings,
+                        families::genericDrivers, families::supplies}) {
         std::vector<Finding> found = family(world);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
                         std::make_move_iterator(found.end()));

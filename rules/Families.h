@@ -1,4 +1,4 @@
-// The six rule families the engine runs, in this order. Each takes the whole
+// The rule families the engine runs, in this order. Each takes the whole
 // world and returns its findings in an order of its own.
 #pragma once
 
@@ -9,6 +9,7 @@
 
 namespace tonerwise::Rules::families {
 
+std::vector<Finding> printService(const PrinterWorld& world);
 std::vector<Finding> physicalFaults(const PrinterWorld& world);
 std::vector<Finding> pausedOrStuck(const PrinterWorld& world);
 std::vector<Finding> reachability(const PrinterWorld& world);

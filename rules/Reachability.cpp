@@ -27,6 +27,22 @@ Finding notAnswering(const Queue& q, const NotChecked& skipped) {
             std::nullopt};
 }
 
+// No browse could run at all (no discovery daemon, no bus): what the network
+// holds is unknown, so nothing is said about it.
+Finding discoveryUnavailable(const NotChecked& skipped) {
+    return {"discovery-unavailable",
+            Severity::degrading,
+            Confidence::certain,
+            Glyph::network,
+            "I couldn't look at your network",
+            "The part of this computer that finds printers on the network isn't running, so I "
+            "can't tell whether your printer is there. Restarting the computer usually starts it "
+            "again.",
+            {skipped.reason},
+            Fix::lookAgain(),
+            std::nullopt};
+}
+
 Finding offNetwork(const SawOthersNotPrinter& saw, const Link& link) {
     std::string why =
         link.kind == LinkKind::ethernet
@@ -69,7 +85,7 @@ Finding cannotSeeNetwork() {
             "That might be me rather than you \u2014 I may not have been given permission to look "
             "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer.",
             {"discovery: no services found at all \u2014 cause is ambiguous",
-             "macOS provides no API to read Local Network authorisation"},
+             "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
             Fix::allowLocalNetwork(),
             std::nullopt};
 }
@@ -82,10 +98,14 @@ std::vector<Finding> reachability(const PrinterWorld& world) {
         return {};
     bool unreachable = q->has("offline") || q->has("connecting-to-device") || q->has("timed-out");
     return std::visit(Overloaded{
+                          // The queue's own word needs no browse.
                           [&](const NotChecked& skipped) -> std::vector<Finding> {
+                              std::vector<Finding> found;
                               if (unreachable)
-                                  return {notAnswering(*q, skipped)};
-                              return {};
+                                  found.push_back(notAnswering(*q, skipped));
+                              if (skipped.reason != offlineReason)
+                                  found.push_back(discoveryUnavailable(skipped));
+                              return found;
                           },
                           // What discovery saw outweighs what the queue says about itself.
                           [&](const SawOthersNotPrinter& saw) -> std::vector<Finding> {

@@ -163,6 +163,15 @@ class Object {
         return value ? std::optional(integerValue(*value, at(key))) : std::nullopt;
     }
 
+    std::optional<std::string> optionalString(std::string_view key) const {
+        auto value = optional(key);
+        if (!value)
+            return std::nullopt;
+        if (value->type() != Type::string)
+            wrongType(at(key), "a string", *value);
+        return std::string(value->string());
+    }
+
     std::optional<double> optionalNumber(std::string_view key) const {
         auto value = optional(key);
         if (!value)
@@ -295,6 +304,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
         {"discovery", encodeDiscovery(world.discovery)},
         {"link", {{"kind", rawValue(world.link.kind)}, {"vpnActive", world.link.vpnActive}}},
     };
+    if (world.printService)
+        document["printService"] = *world.printService;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -315,6 +326,7 @@ PrinterWorld decode(std::string_view text) {
         .queues = root.objects("queues", decodeQueue),
         .discovery = decodeDiscovery(root.object("discovery")),
         .link = decodeLink(root.object("link")),
+        .printService = root.optionalString("printService"),
     };
 }
 

@@ -52,6 +52,9 @@ struct Marker {
 };
 
 // What local-network service discovery found. One case is held at a time.
+// notChecked: no browse ran, because the user asked for none (offlineReason)
+// or because none could run (the reason says why, e.g. "avahi-daemon is not
+// running").
 struct NotChecked {
     std::string reason;
     bool operator==(const NotChecked&) const = default;
@@ -67,6 +70,9 @@ struct SawPrinter {
     bool operator==(const SawPrinter&) const = default;
 };
 using Discovery = std::variant<NotChecked, SawNothing, SawOthersNotPrinter, SawPrinter>;
+
+// The reason the command line records when the user asked for no browse.
+inline constexpr std::string_view offlineReason = "--offline";
 
 enum class LinkKind { wifi, ethernet, unknown };
 
@@ -102,6 +108,9 @@ struct PrinterWorld {
     std::vector<Queue> queues; // in the order the print service listed them
     Discovery discovery = SawNothing{};
     Link link;
+    // Why the print service could not be asked (no connection, no answer), in
+    // technical words; absent when it answered, with or without queues.
+    std::optional<std::string> printService;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -2,8 +2,8 @@
 // private local network (a namespace with its own Avahi), so no browse ever
 // leaves the machine's own namespace.
 #include "app/LiveModes.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
 
 #include <cmath>
@@ -114,7 +114,7 @@ TEST(LiveModes, OfflineDumpRecordsNotCheckedAndStartsNoBrowse) {
         auto start = std::chrono::steady_clock::now();
         auto dump = tonerwise(place, arguments, environment);
         ASSERT_TRUE(dump.exited(0)) << describe(dump);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // the browse alone is 4 s
         EXPECT_EQ(parsed(dump)["discovery"],
                   nlohmann::json::parse(R"({"notChecked": {"reason": "--offline"}})"));
         EXPECT_EQ(parsed(dump)["queues"][0]["name"], "Office_Laser");
@@ -135,6 +135,34 @@ TEST(LiveModes, CheckWithNoQueuesSaysSoAndSucceeds) {
     ASSERT_TRUE(check.exited(0)) << describe(check);
     EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "There's no printer set up yet");
     EXPECT_EQ(check.err, "");
+}
+
+// No discovery daemon: said once, and recorded with its reason. A daemon that
+// sees nothing is the network hiding everything, as before.
+TEST(LiveModes, DiscoveryThatCannotRunIsToldFromOneThatSeesNothing) {
+    CupsServer cups(office());
+    struct Case {
+        AvahiNetwork::Daemon daemon;
+        nlohmann::json discovery;
+        std::string said;
+    };
+    for (const auto& [daemon, discovery, said] : std::initializer_list<Case>{
+             {AvahiNetwork::Daemon::absent,
+              {{"notChecked", {{"reason", "avahi-daemon is not running"}}}},
+              "  \u00b7 I couldn't look at your network\n"},
+             {AvahiNetwork::Daemon::running,
+              {{"sawNothing", nlohmann::json::object()}},
+              "I can't see anything on your network\n"},
+         }) {
+        AvahiNetwork network(daemon);
+        auto environment = combined({cups.environment(), network.environment()});
+        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        auto dump = tonerwise(network.networkNamespace(), {"--dump"}, environment);
+        ASSERT_TRUE(check.exited(0)) << describe(check);
+        ASSERT_TRUE(dump.exited(0)) << describe(dump);
+        EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
+        EXPECT_EQ(parsed(dump)["discovery"], discovery);
+    }
 }
 
 // The link of a real namespace whose default route goes through a tunnel.

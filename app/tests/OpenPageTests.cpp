@@ -1,6 +1,10 @@
-#include "PrintOutcome.h"
+#include "app/Fixes.h"
 #include "app/Workspace.h"
+#include "tests/support/OutcomePrinting.h"
 
+#include <QDesktopServices>
+#include <QObject>
+#include <QUrl>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,8 +69,8 @@ TEST_F(OpenPage, EachFixOpensItsAddressAndSaysSo) {
          "Brother's support page is open. Find your model, download the software, then come "
          "back and press \"Check again\"."},
         {"no maker: a search",
-         Fix::findDriver(std::nullopt, "printer driver macOS"),
-         {"https://duckduckgo.com/?q=printer%20driver%20macOS"},
+         Fix::findDriver(std::nullopt, "printer driver Linux"),
+         {"https://duckduckgo.com/?q=printer%20driver%20Linux"},
          unknownMake},
         {"cartridges",
          Fix::findCartridges({}, "Brother Model 2350 ink cartridge"),
@@ -80,7 +84,8 @@ TEST_F(OpenPage, EachFixOpensItsAddressAndSaysSo) {
         {"local network",
          Fix::allowLocalNetwork(),
          {"https://wiki.debian.org/Avahi"},
-         "Switch Tonerwise on in the window that opened, then press \"Check again\"."},
+         "The page that opened explains how to let this computer see your network. Once that's "
+         "done, press \"Check again\"."},
         {"guidance", Fix::guidance("add-printer"), {}, ""},
         {"look again", Fix::lookAgain(), {}, ""},
     };
@@ -136,13 +141,32 @@ TEST_F(OpenPage, ASettingsPageMissingFromTheInformationFileOpensNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST(Workspace, TheRecorderAnswersAndAnEmptyOpenerRestoresTheDesktop) {
-    Workspace::setOpener([](const std::string&) { return true; });
-    EXPECT_TRUE(Workspace::open("https://example.com/"));
+// Stands in for the desktop's handler of one address scheme.
+class SchemeHandler : public QObject {
+    Q_OBJECT
+  public:
+    std::vector<std::string> opened;
+  public slots:
+    void open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
+};
+
+TEST(Workspace, AnEmptyOpenerHandsAddressesToTheDesktop) {
+    SchemeHandler desktop;
+    QDesktopServices::setUrlHandler("tonerwise-test", &desktop, "open");
+    std::vector<std::string> recorded;
+    Workspace::setOpener([&](const std::string& address) {
+        recorded.push_back(address);
+        return true;
+    });
+    EXPECT_TRUE(Workspace::open("tonerwise-test:first"));
     Workspace::setOpener({});
-    // Without a window application the desktop refuses.
-    EXPECT_FALSE(Workspace::open("https://example.com/"));
+    EXPECT_TRUE(Workspace::open("tonerwise-test:second?q=a%20b"));
+    QDesktopServices::unsetUrlHandler("tonerwise-test");
+    EXPECT_EQ(recorded, std::vector<std::string>{"tonerwise-test:first"});
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{"tonerwise-test:second?q=a%20b"});
 }
 
 } // namespace
 } // namespace tonerwise::Fixes
+
+#include "OpenPageTests.moc"

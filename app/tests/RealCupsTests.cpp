@@ -1,7 +1,8 @@
-#include "PrintOutcome.h"
+#include "app/Fixes.h"
 #include "app/WholeFile.h"
 #include "probes/CupsProbe.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/OutcomePrinting.h"
 
 #include <filesystem>
 #include <future>
@@ -103,6 +104,8 @@ TEST_F(RealCups, AMissingQueueFailsWithTheToolsOwnWords) {
     const std::vector<Case> cases = {
         {Fix::resumeQueue("Nowhere"), "cupsenable: Operation failed: client-error-not-found"},
         {Fix::cancelJobs("Nowhere"), "cancel: Error - unknown destination \"Nowhere\"."},
+        // Quoted in the error output, the digits of a model name are no refusal.
+        {Fix::cancelJobs("HP_M401"), "cancel: Error - unknown destination \"HP_M401\"."},
         {Fix::makeDefault("Nowhere", "Nowhere"), "lpoptions: Unknown printer or class."},
         {Fix::deleteQueue("Nowhere", "Nowhere"), "lpadmin: The printer or class does not exist."},
         {Fix::printTestPage("Nowhere"), "lp: Error - The printer or class does not exist."},
@@ -117,6 +120,18 @@ TEST_F(RealCups, AQueueThisAccountMayNotChangeIsNotPermitted) {
     EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::notPermitted());
     EXPECT_EQ(apply(Fix::cancelJobs("Office")), Outcome::notPermitted());
     EXPECT_EQ(look("Office")->state, QueueState::stopped);
+}
+
+// Nobody is asked for a password (the tools have no terminal to ask on and
+// nothing to read): each tool's own answer to the service comes back.
+TEST_F(RealCups, APrintServiceWantingAPasswordGetsNone) {
+    cups =
+        std::make_unique<CupsServer>(std::vector<QueueFixture>{{.name = "Office", .stopped = true}},
+                                     "", CupsServer::Access::passwordOnly);
+    cups->environment().apply();
+    EXPECT_EQ(apply(Fix::deleteQueue("Office", "Office")), Outcome::notPermitted());
+    EXPECT_EQ(apply(Fix::resumeQueue("Office")),
+              Outcome::failed("cupsenable: Operation failed: cups-authentication-canceled"));
 }
 
 TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {

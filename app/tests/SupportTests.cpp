@@ -1,7 +1,7 @@
 #include "app/MailPrograms.h"
 #include "app/Support.h"
 #include "app/Workspace.h"
-#include "assistants/tests/TemporaryInfo.h"
+#include "tests/support/TemporaryInfo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

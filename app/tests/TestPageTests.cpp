@@ -1,5 +1,7 @@
-#include "PrintOutcome.h"
+#include "app/Fixes.h"
+#include "app/TestPage.h"
 #include "app/WholeFile.h"
+#include "tests/support/OutcomePrinting.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,8 +59,8 @@ class TestPageFolder : public ::testing::Test {
 
 TEST_F(TestPageFolder, GoesIntoTheRuntimeFolderWhenThereIsOne) {
     auto runtime = runtimeFolder(0700);
-    auto page = detail::writeTestPage();
-    EXPECT_EQ(page, (detail::TestPage{(runtime / "tonerwise-test-page.txt").string(), ""}));
+    auto page = writeTestPage();
+    EXPECT_EQ(page, (TestPage{(runtime / "tonerwise-test-page.txt").string(), ""}));
     EXPECT_EQ(WholeFile::read(page.path), pageText);
     EXPECT_EQ(modeOf(page.path), 0600);
     EXPECT_FALSE(fs::exists(ours()));
@@ -68,8 +70,8 @@ TEST_F(TestPageFolder, ElseIntoAPrivateFolderUnderTheTemporaryDirectory) {
     for (mode_t mode : {0777, 01777, 0720}) {
         // A runtime folder others may write in is passed over.
         runtimeFolder(mode);
-        auto page = detail::writeTestPage();
-        EXPECT_EQ(page, (detail::TestPage{(ours() / "tonerwise-test-page.txt").string(), ""}));
+        auto page = writeTestPage();
+        EXPECT_EQ(page, (TestPage{(ours() / "tonerwise-test-page.txt").string(), ""}));
         EXPECT_EQ(WholeFile::read(page.path), pageText);
         EXPECT_EQ(modeOf(ours()), 0700);
     }
@@ -84,7 +86,7 @@ TEST_F(TestPageFolder, ReplacesAnEarlierPageAndNeverWritesThroughALink) {
     std::ofstream(elsewhere) << "keep me";
     fs::create_symlink(elsewhere, ours() / "tonerwise-test-page.txt");
 
-    auto page = detail::writeTestPage();
+    auto page = writeTestPage();
     EXPECT_TRUE(page.problem.empty()) << page.problem;
     EXPECT_FALSE(fs::is_symlink(page.path));
     EXPECT_EQ(WholeFile::read(page.path), pageText);
@@ -116,7 +118,7 @@ TEST_F(TestPageFolder, AFolderSomeoneElsePutInItsPlaceIsRefusedAndNothingPrints)
     for (const auto& c : cases) {
         fs::remove_all(ours());
         c.plant();
-        EXPECT_EQ(detail::writeTestPage().problem, problem) << c.what;
+        EXPECT_EQ(writeTestPage().problem, problem) << c.what;
         // lp would have named the queue in its own answer.
         EXPECT_EQ(apply(Fix::printTestPage("Office")), Outcome::failed(problem)) << c.what;
         EXPECT_TRUE(fs::is_empty(trap)) << c.what;

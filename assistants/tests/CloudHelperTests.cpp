@@ -1,7 +1,7 @@
-#include "Printing.h"
-#include "TemporaryInfo.h"
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
+#include "tests/support/HelperPrinting.h"
+#include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
 #include <QProcess>

@@ -1,9 +1,10 @@
-#include "WorldPrinting.h"
 #include "probes/CupsProbe.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
+#include <csignal>
 #include <cups/cups.h>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,11 +90,12 @@ TEST(CupsProbe, ReadsEveryQueueAsLaidOut) {
                              .makeAndModel = "Local Raw Printer"}));
 }
 
-// Three jobs stamped 100, 50 and 10 seconds ago on a stopped queue.
+// Three jobs stamped 50, 100 and 10 seconds ago on a stopped queue: the
+// oldest is neither the first nor the last sent.
 TEST(CupsProbe, CountsHeldJobsAndAgesTheOldest) {
-    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}}, "-100s");
+    CupsServer cups({{.name = "Office", .stopped = true}, {.name = "Spare"}}, "-50s");
     cups.submitJob("Office");
-    cups.restart("-50s");
+    cups.restart("-100s");
     cups.submitJob("Office");
     cups.restart("-10s");
     cups.submitJob("Office");
@@ -186,18 +188,49 @@ TEST(CupsProbe, ListsNoPrinterFoundOnTheNetworkAndNeverBrowses) {
         bus; // libdbus keeps its first bus address: checked in --dump --offline's test too
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(names(CupsProbe::readQueues()), std::vector<std::string>{"Office"});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // A browse on that bus would last until the print service's answer limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(CupsProbe, NoQueuesAndNoSchedulerGiveAnEmptyList) {
-    CupsServer cups({});
+// A scheduler with no queues answers; one that is gone cannot be asked, and
+// the reading says so: stopped (its socket removed), killed (its socket left
+// with nobody listening), or never there.
+TEST(CupsProbe, NoQueuesAreToldFromNoScheduler) {
+    auto expectEmpty = [](const std::optional<std::string>& problem) {
+        auto start = std::chrono::steady_clock::now();
+        auto reading = CupsProbe::read();
+        EXPECT_TRUE(reading.queues.empty());
+        EXPECT_EQ(reading.problem, problem);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    };
+    CupsServer cups({{.name = "Office"}});
     cups.useInThisProcess();
-    EXPECT_TRUE(CupsProbe::readQueues().empty());
-
-    cups.stop();
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(CupsProbe::readQueues().empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    std::string refused = "cannot connect to the print service at " + cups.socket().string();
+    EXPECT_EQ(CupsProbe::read().problem, std::nullopt);
+    ASSERT_EQ(harness::runToEnd({"lpadmin", "-x", "Office"}, cups.environment()).status, 0);
+    {
+        SCOPED_TRACE("running, no queues");
+        expectEmpty(std::nullopt);
+    }
+    {
+        SCOPED_TRACE("killed");
+        ASSERT_EQ(::kill(cups.pid(), SIGKILL), 0);
+        cups.stop();
+        ASSERT_TRUE(std::filesystem::exists(cups.socket()));
+        expectEmpty(refused);
+    }
+    {
+        SCOPED_TRACE("no socket");
+        std::filesystem::remove(cups.socket());
+        expectEmpty(refused);
+    }
+    {
+        SCOPED_TRACE("stopped");
+        cups.restart();
+        cups.stop();
+        ASSERT_FALSE(std::filesystem::exists(cups.socket()));
+        expectEmpty(refused);
+    }
 }
 
 } // namespace

@@ -1,10 +1,13 @@
-#include "WorldPrinting.h"
 #include "probes/DiscoveryProbe.h"
-#include "tests/harness/AvahiNetwork.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tonerwise {
 namespace {
@@ -90,6 +93,43 @@ TEST(DiscoveryProbe, SeesAnnouncementsOnARealNetwork) {
     EXPECT_EQ(noName.get(), Discovery{SawPrinter{}});
 }
 
+// One name announced under each browsed type: the printer types are told
+// apart from the others, and every type is browsed.
+TEST(DiscoveryProbe, EveryBrowsedTypeLandsInItsGroup) {
+    struct Case {
+        std::string type;
+        bool printer;
+    };
+    const std::vector<Case> cases{
+        {"_ipp._tcp", true},
+        {"_ipps._tcp", true},
+        {"_pdl-datastream._tcp", true},
+        {"_printer._tcp", true},
+        {"_airplay._tcp", false},
+        {"_raop._tcp", false},
+        {"_companion-link._tcp", false},
+        {"_googlecast._tcp", false},
+        {"_homekit._tcp", false},
+        {"_http._tcp", false},
+    };
+    std::vector<AvahiNetwork::Service> services;
+    for (const auto& c : cases)
+        services.push_back({"Device on " + c.type, c.type});
+    AvahiNetwork network;
+    network.publish(services);
+    network.environment().apply();
+
+    std::vector<std::future<Discovery>> looks;
+    for (const auto& service : services)
+        looks.push_back(std::async(
+            std::launch::async, [name = service.name] { return DiscoveryProbe::look(name, 1.5); }));
+    const Discovery allSeen = SawOthersNotPrinter{static_cast<std::int64_t>(cases.size())};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(looks[i].get(), cases[i].printer ? Discovery{SawPrinter{}} : allSeen)
+            << cases[i].type;
+    EXPECT_EQ(DiscoveryProbe::look("Nobody", 1.5), allSeen);
+}
+
 TEST(DiscoveryProbe, OnlyOtherDevicesOrNothing) {
     AvahiNetwork network;
     network.environment().apply();
@@ -98,8 +138,27 @@ TEST(DiscoveryProbe, OnlyOtherDevicesOrNothing) {
     EXPECT_EQ(DiscoveryProbe::look(nullopt, 1.0), Discovery{SawOthersNotPrinter{1}});
 }
 
+// Freeing the browsers waits on the daemon, which here no longer answers: what
+// was seen by the deadline still counts.
+TEST(DiscoveryProbe, WhatWasSeenOutlivesADaemonThatStopsAnswering) {
+    AvahiNetwork network;
+    network.publish({{"Office Laser", "_ipp._tcp"}});
+    network.environment().apply();
+    auto looking =
+        std::async(std::launch::async, [] { return DiscoveryProbe::look("Office Laser", 3.0); });
+    // A browser sees a published name within a fraction of a second.
+    std::this_thread::sleep_for(2s);
+    std::string daemon;
+    std::ifstream("/proc/" + std::to_string(network.daemonPid()) + "/comm") >> daemon;
+    ASSERT_EQ(daemon, "avahi-daemon");
+    ASSERT_EQ(::kill(network.daemonPid(), SIGSTOP), 0);
+    auto seen = looking.get();
+    ::kill(network.daemonPid(), SIGCONT);
+    EXPECT_EQ(seen, Discovery{SawPrinter{}});
+}
+
 // libdbus reads the bus address once per process, so one case per test.
-void expectNothingAtOnce(const harness::Environment& environment) {
+void expectUnavailableAtOnce(const harness::Environment& environment) {
     environment.apply();
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
@@ -108,19 +167,26 @@ void expectNothingAtOnce(const harness::Environment& environment) {
     auto took = std::chrono::steady_clock::now() - start;
     auto printed =
         ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result, Discovery{SawNothing{}});
-    EXPECT_LT(took, 1s);
+    EXPECT_EQ(result, Discovery{NotChecked{"avahi-daemon is not running"}});
+    EXPECT_LT(took, 3s); // well before the browse's 4 s
     EXPECT_EQ(printed, "");
 }
 
-TEST(DiscoveryProbe, NoDaemonReportsNothingAtOnce) {
+TEST(DiscoveryProbe, NoDaemonOnTheBusIsToldAtOnce) {
     AvahiNetwork busOnly(AvahiNetwork::Daemon::absent);
-    expectNothingAtOnce(busOnly.environment());
+    expectUnavailableAtOnce(busOnly.environment());
 }
 
-TEST(DiscoveryProbe, NoBusReportsNothingAtOnce) {
-    expectNothingAtOnce(
+TEST(DiscoveryProbe, NoBusIsToldAtOnce) {
+    expectUnavailableAtOnce(
         {.set = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tonerwise/bus"}}});
+}
+
+TEST(DiscoveryProbe, DaemonKilledBeforeTheBrowseIsToldAtOnce) {
+    AvahiNetwork network;
+    network.publish({{"Office", "_ipp._tcp"}});
+    network.killDaemon();
+    expectUnavailableAtOnce(network.environment());
 }
 
 TEST(DiscoveryProbe, AHungBusCannotHoldTheBrowsePastItsDeadline) {
@@ -130,7 +196,7 @@ TEST(DiscoveryProbe, AHungBusCannotHoldTheBrowsePastItsDeadline) {
     EXPECT_EQ(DiscoveryProbe::look("Office", 1.0), Discovery{SawNothing{}});
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 1s);
-    EXPECT_LT(took, 2s);
+    EXPECT_LT(took, 5s); // held for ever otherwise
 }
 
 } // namespace

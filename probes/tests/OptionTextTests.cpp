@@ -1,5 +1,5 @@
-#include "WorldPrinting.h"
 #include "probes/OptionText.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "WorldPrinting.h"
 #include "probes/Probe.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ const std::vector<QueueFixture> office{
     {.name = "Other", .deviceURI = "dnssd://Kitchen._ipp._tcp.local./"},
 };
 
+// Bounds in these tests leave room for a loaded machine: a browse lasts 4 s.
 TEST_F(WorldCollection, SkippedDiscoveryIsNotCheckedAndReturnsAtOnce) {
     auto world = collect(office, Probe::Skip{"--offline"});
-    EXPECT_LT(took_, 1s);
+    EXPECT_LT(took_, 3s);
     EXPECT_EQ(world.discovery, Discovery{NotChecked{"--offline"}});
     ASSERT_EQ(world.queues.size(), 2);
     EXPECT_EQ(world.queues[0].name, "Office");
@@ -52,7 +53,19 @@ TEST_F(WorldCollection, TheDefaultQueuesServiceSeen) {
     EXPECT_EQ(world.discovery, Discovery{SawPrinter{}});
     EXPECT_EQ(world.queues.size(), 2);
     EXPECT_GE(took_, 4s);
-    EXPECT_LT(took_, 5s);
+    EXPECT_LT(took_, 10s);
+}
+
+// The default queue is the target even when another sorts before it.
+TEST_F(WorldCollection, TheDefaultQueueIsTheTargetWhereverItSorts) {
+    auto world = collect({{.name = "Annex", .deviceURI = "dnssd://Annex._ipp._tcp.local./"},
+                          {.name = "Office",
+                           .deviceURI = "dnssd://Office._ipp._tcp.local./?uuid=1",
+                           .isDefault = true}},
+                         Probe::Allowed{});
+    ASSERT_EQ(world.queues.size(), 2);
+    ASSERT_EQ(world.queues[0].name, "Annex");
+    EXPECT_EQ(world.discovery, Discovery{SawPrinter{}});
 }
 
 TEST_F(WorldCollection, TheDefaultQueuesServiceNotSeenCountsEverything) {

@@ -36,6 +36,37 @@ TEST(Engine, NoQueuesRunsNoRules) {
     EXPECT_FALSE(diagnose(world).isEmpty());
 }
 
+// No queues from a print service that could not be asked are not "no
+// printer": the service being away is the one thing said, whatever else.
+TEST(Engine, PrintServiceAwayComesFirst) {
+    const Finding down{"print-service-down",
+                       Severity::blocking,
+                       Confidence::certain,
+                       Glyph::printer,
+                       "The printing part of this computer isn't running",
+                       "Nothing can print until it's back. Restarting the computer usually "
+                       "starts it again; if it doesn't, whoever looks after this computer can "
+                       "switch it back on.",
+                       {"cannot connect to the print service at /run/cups/cups.sock"},
+                       Fix::lookAgain(),
+                       std::nullopt};
+    PrinterWorld world{.discovery = SawNothing{},
+                       .link = {LinkKind::wifi, true},
+                       .printService =
+                           "cannot connect to the print service at /run/cups/cups.sock"};
+    EXPECT_EQ(diagnose(world),
+              Diagnosis(Status{"No printer", "", false, "Something is stopping your printing.", ""},
+                        down, {}));
+
+    // A recording may hold queues too; they are still judged, behind it.
+    Queue paused = healthy();
+    paused.state = QueueState::stopped;
+    world.queues = {paused};
+    Diagnosis diagnosis = diagnose(world);
+    EXPECT_EQ(diagnosis.blocking(), down);
+    EXPECT_EQ(ids(diagnosis.others()), (std::vector<std::string>{"paused", "vpn-blocking"}));
+}
+
 TEST(Engine, NothingFoundMeansWorking) {
     PrinterWorld world{.queues = {healthy()}, .discovery = SawPrinter{}};
     Diagnosis diagnosis = diagnose(world);

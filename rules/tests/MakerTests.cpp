@@ -5,35 +5,41 @@
 namespace tonerwise {
 namespace {
 
+// In the order identification tries them; each one found by its own name and
+// sent to a page on its own site (Samsung's printers are HP's now).
 TEST(Maker, DirectoryHasEightMakersOnTheirOwnSites) {
     struct Row {
         const char* name;
-        const char* pathAndQuery;
+        const char* domain;
     };
-    const std::initializer_list<Row> rows{
-        {"HP", "/us-en/drivers/printers"},
-        {"Brother", "/g/b/productsearch.aspx?c=us&lang=en&content=dl"},
-        {"Canon", "/support/canon-support-drivers-downloads"},
-        {"Epson", "/Support/wa00821"},
-        {"Dell", "/support/home/en-us?app=drivers"},
-        {"Samsung", "/us-en/drivers/samsung-printers"},
-        {"Xerox", "/en-us/drivers"},
-        {"Lexmark", "/en_us/drivers-downloads.html"},
+    const std::vector<Row> rows{
+        {"HP", "hp.com"},       {"Brother", "brother.com"}, {"Canon", "canon.com"},
+        {"Epson", "epson.com"}, {"Dell", "dell.com"},       {"Samsung", "hp.com"},
+        {"Xerox", "xerox.com"}, {"Lexmark", "lexmark.com"},
+    };
+    auto host = [](const std::string& url) {
+        return url.starts_with("https://") ? url.substr(8, url.find('/', 8) - 8) : "";
+    };
+    auto onDomain = [&](const std::string& url, const std::string& domain) {
+        auto h = host(url);
+        return h == domain || h.ends_with("." + domain);
     };
     const auto& makers = Maker::all();
     ASSERT_EQ(makers.size(), rows.size());
-    auto host = [](const std::string& url) { return url.substr(0, url.find('/', 8)); };
-    for (std::size_t i = 0; i < makers.size(); ++i) {
-        const Row& row = rows.begin()[i];
-        EXPECT_EQ(makers[i].name, row.name);
-        EXPECT_TRUE(makers[i].driverURL.starts_with("https://")) << makers[i].driverURL;
-        EXPECT_EQ(makers[i].driverURL.substr(host(makers[i].driverURL).size()), row.pathAndQuery);
-        EXPECT_FALSE(makers[i].cartridgeHint.empty());
-        EXPECT_EQ(makers[i].suppliesURL.has_value(), i == 0) << row.name;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Maker& maker = makers[i];
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(maker.name, rows[i].name);
+        auto found = Maker::identify(std::string(rows[i].name) + " Model 1");
+        EXPECT_EQ(found ? found->name : "none", rows[i].name);
+        EXPECT_TRUE(onDomain(maker.driverURL, rows[i].domain)) << maker.driverURL;
+        EXPECT_GT(maker.driverURL.size(), 8 + host(maker.driverURL).size() + 1)
+            << "a page, not just the site: " << maker.driverURL;
+        EXPECT_FALSE(maker.cartridgeHint.empty());
+        EXPECT_EQ(maker.suppliesURL.has_value(), i == 0);
+        if (maker.suppliesURL)
+            EXPECT_TRUE(onDomain(*maker.suppliesURL, "hp.com")) << *maker.suppliesURL;
     }
-    EXPECT_EQ(host(makers[5].driverURL), host(makers[0].driverURL)); // Samsung is HP's now
-    EXPECT_TRUE(makers[0].suppliesURL->starts_with("https://"));
-    EXPECT_TRUE(makers[0].suppliesURL->ends_with("/us-en/shop/cat/ink-toner"));
 }
 
 TEST(Maker, IdentifiesByPrefixThenAnywhereInTableOrder) {

@@ -64,7 +64,8 @@ TEST(PhysicalFaults, FindingsFollowTheTableNotTheReportedOrder) {
 
     auto doors = physicalFaults(reporting(reasons({"interlock-open", "door-open"})));
     ASSERT_EQ(doors.size(), 2u);
-    EXPECT_EQ(doors[0].headline, doors[1].headline);
+    for (const auto& door : doors)
+        EXPECT_EQ(door.headline, "A door is open on the printer.") << door.id;
     EXPECT_EQ(doors[1].evidence[0], "Office: printer-state-reasons contains interlock-open");
 }
 

@@ -1,4 +1,5 @@
 #include "rules/Families.h"
+#include "rules/tests/FindingIds.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
         const char* id; // none when null
         Confidence confidence;
         std::vector<std::string> evidence;
+        std::vector<std::string> alsoIds; // found after it
     };
     const std::initializer_list<Case> cases{
         {world({"media-low-warning"}, NotChecked{"--offline"}), nullptr},
@@ -39,11 +41,13 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
         {world({"connecting-to-device"}, NotChecked{"asked not to"}),
          "not-answering",
          Confidence::likely,
-         {"Office: reasons connecting-to-device", "discovery not run: asked not to"}},
+         {"Office: reasons connecting-to-device", "discovery not run: asked not to"},
+         {"discovery-unavailable"}},
         {world({"timed-out-error"}, NotChecked{""}),
          "not-answering",
          Confidence::likely,
-         {"Office: reasons timed-out-error", "discovery not run: "}},
+         {"Office: reasons timed-out-error", "discovery not run: "},
+         {"discovery-unavailable"}},
         {world({"offline-report"}, SawPrinter{}), nullptr},
         {world({}, SawOthersNotPrinter{7}, {LinkKind::ethernet, false}),
          "printer-off-network",
@@ -61,7 +65,7 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
          "cannot-see-network",
          Confidence::likely,
          {"discovery: no services found at all \u2014 cause is ambiguous",
-          "macOS provides no API to read Local Network authorisation"}},
+          "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"}},
     };
     for (const Case& c : cases) {
         auto found = reachability(c.world);
@@ -69,8 +73,9 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
             EXPECT_TRUE(found.empty());
             continue;
         }
-        ASSERT_EQ(found.size(), 1u) << c.id;
-        EXPECT_EQ(found[0].id, c.id);
+        std::vector<std::string> expectedIds{c.id};
+        expectedIds.insert(expectedIds.end(), c.alsoIds.begin(), c.alsoIds.end());
+        ASSERT_EQ(ids(found), expectedIds);
         EXPECT_EQ(found[0].severity, Severity::blocking);
         EXPECT_EQ(found[0].confidence, c.confidence) << c.id;
         EXPECT_EQ(found[0].glyph, Glyph::network);
@@ -79,6 +84,43 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
                                                                           : Fix::lookAgain());
         EXPECT_EQ(found[0].alsoFix, std::nullopt);
     }
+}
+
+// A browse that could not run is said once, beside what the queue says of
+// itself; the user's own --offline is not worth a word.
+TEST(Reachability, DiscoveryThatCouldNotRun) {
+    const Finding unavailable{
+        "discovery-unavailable",
+        Severity::degrading,
+        Confidence::certain,
+        Glyph::network,
+        "I couldn't look at your network",
+        "The part of this computer that finds printers on the network isn't running, so I can't "
+        "tell whether your printer is there. Restarting the computer usually starts it again.",
+        {"avahi-daemon is not running"},
+        Fix::lookAgain(),
+        std::nullopt};
+    struct Case {
+        std::vector<const char*> reported;
+        std::string reason;
+        std::vector<std::string> ids;
+    };
+    for (const auto& [reported, reason, expected] : std::initializer_list<Case>{
+             {{}, "avahi-daemon is not running", {"discovery-unavailable"}},
+             {{"offline-report"},
+              "avahi-daemon is not running",
+              {"not-answering", "discovery-unavailable"}},
+             {{}, "--offline", {}},
+             {{"offline-report"}, "--offline", {"not-answering"}},
+             {{}, "--offline ", {"discovery-unavailable"}}, // only the exact word is the user's
+         }) {
+        // A VPN or another network would be guesses without a browse.
+        EXPECT_EQ(ids(reachability(world(reported, NotChecked{reason}, {LinkKind::wifi, true}))),
+                  expected)
+            << reason;
+    }
+    EXPECT_EQ(reachability(world({"offline"}, NotChecked{"avahi-daemon is not running"})).back(),
+              unavailable);
 }
 
 TEST(Reachability, OffNetworkExplainsTheCableOrTheOtherWifi) {

@@ -83,6 +83,24 @@ TEST(Recording, WritesSortedPrettyDocumentWithOneLineFeed) {
 )");
 }
 
+TEST(Recording, WritesWhyThePrintServiceCouldNotBeAsked) {
+    PrinterWorld world{.discovery = SawNothing{},
+                       .printService =
+                           "cannot connect to the print service at /run/cups/cups.sock"};
+    EXPECT_EQ(Recording::encode(world), R"({
+  "discovery": {
+    "sawNothing": {}
+  },
+  "link": {
+    "kind": "unknown",
+    "vpnActive": false
+  },
+  "printService": "cannot connect to the print service at /run/cups/cups.sock",
+  "queues": []
+}
+)");
+}
+
 TEST(Recording, LeavesOutAbsentOptionals) {
     PrinterWorld world = paperOut();
     world.queues[0].oldestJobAge.reset();
@@ -92,6 +110,7 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("oldestJobAge"), std::string::npos);
     EXPECT_EQ(text->find("level"), std::string::npos);
+    EXPECT_EQ(text->find("printService"), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 }
 
@@ -106,6 +125,8 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         PrinterWorld{{}, NotChecked{"--offline"}, Link{LinkKind::ethernet, true}},
         PrinterWorld{{officeLaser(), officeLaser()}, SawPrinter{}, Link{LinkKind::unknown, false}},
         PrinterWorld{{}, SawOthersNotPrinter{std::numeric_limits<std::int64_t>::min()}, {}},
+        PrinterWorld{{}, NotChecked{"avahi-daemon is not running"}, {}, ""},
+        PrinterWorld{{officeLaser()}, SawPrinter{}, {}, "no answer \u2014 \"quoted\"\n"},
         withQueue([](Queue& q) {
             q.markers = {{"Black", "", -1}, {"Waste", "none", -3}};
         }),
@@ -197,6 +218,9 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},
+             {"/printService", 503, "printService: expected a string but found a number"},
+             {"/printService", json::object(),
+              "printService: expected a string but found an object"},
              {"/discovery", json::object(),
               "discovery: Invalid number of keys found, expected one."},
              {"/discovery", json{{"sawNothing", json::object()}, {"sawPrinter", json::object()}},
@@ -221,6 +245,8 @@ TEST(Recording, ReadsNullAsAbsentOnlyForOptionalKeys) {
     EXPECT_EQ(world.queues[0].oldestJobAge, std::nullopt);
     world = Recording::decode(exampleWith("/queues/0/markers/0/level", nullptr));
     EXPECT_EQ(world.queues[0].markers[0].level, std::nullopt);
+    world = Recording::decode(exampleWith("/printService", nullptr));
+    EXPECT_EQ(world.printService, std::nullopt);
     EXPECT_EQ(decodingError(exampleWith("/queues/0/pendingJobs", nullptr)),
               "queues[0].pendingJobs: expected an integer but found null");
 }

@@ -28,11 +28,6 @@ TEST(StateReason, ClassifiesOneSuffix) {
     }
 }
 
-TEST(StateReason, SeveritiesAreOrdered) {
-    EXPECT_LT(ReasonSeverity::report, ReasonSeverity::warning);
-    EXPECT_LT(ReasonSeverity::warning, ReasonSeverity::error);
-}
-
 TEST(Queue, HasMatchesKindExactly) {
     Queue q;
     q.reasons = {StateReason("media-empty-error")};

@@ -4,18 +4,19 @@
 #include "probes/CupsProbe.h"
 #include "probes/Probe.h"
 #include "rules/Recording.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cups/cups.h>
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -88,34 +89,112 @@ std::vector<std::string> names(const std::vector<Queue>& queues) {
     return result;
 }
 
-// The headless modes on a computer whose print service is gone: no printer
-// set up, a recording without queues, exit 0, nothing on standard error.
-void expectNoPrintService(const harness::Environment& environment) {
+// The headless modes on a computer whose print service has no queues (it
+// answered) or is gone (the recording says why): exit 0, nothing on standard
+// error, the diagnosis's first line as given.
+void expectHeadless(const harness::Environment& environment, const std::string& firstLine,
+                    const std::optional<std::string>& printService) {
     auto check = runTonerwise({"--check"}, environment);
     EXPECT_TRUE(check.exited(0)) << testing::describe(check);
     EXPECT_EQ(check.err, "");
-    EXPECT_TRUE(check.out.starts_with("There's no printer set up yet\n")) << check.out;
+    EXPECT_TRUE(check.out.starts_with(firstLine + "\n")) << check.out;
 
     for (auto arguments : {std::vector<std::string>{"--dump"}, {"--dump", "--offline"}}) {
         auto dump = runTonerwise(arguments, environment);
         EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
         EXPECT_EQ(dump.err, "");
-        EXPECT_TRUE(Recording::decode(dump.out).queues.empty()) << dump.out;
+        auto world = Recording::decode(dump.out);
+        EXPECT_TRUE(world.queues.empty()) << dump.out;
+        EXPECT_EQ(world.printService, printService) << dump.out;
     }
+}
+
+const std::string noPrinter = "There's no printer set up yet";
+const std::string serviceDown = "The printing part of this computer isn't running";
+
+std::string refused(const CupsServer& cups) {
+    return "cannot connect to the print service at " + cups.socket().string();
 }
 
 TEST(Faults, PrintServiceNotRunning) {
     CupsServer cups({{.name = "Office"}});
-    cups.stop(); // the socket is left behind, with nobody listening
+    cups.stop();
     cups.useInThisProcess();
     auto collected = collectQuietly(Probe::Skip{"--offline"});
     EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_EQ(collected.world.printService, refused(cups));
     EXPECT_LT(collected.took, bound);
     EXPECT_EQ(collected.printed, "");
 
     auto environment = cups.environment();
     environment.set.push_back(noBus);
-    expectNoPrintService(environment);
+    expectHeadless(environment, serviceDown, refused(cups));
+}
+
+// Running, with no queues: that is no printer set up, as it always was.
+TEST(Faults, PrintServiceWithoutQueues) {
+    CupsServer cups({});
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    expectHeadless(environment, noPrinter, std::nullopt);
+}
+
+// A scheduler that wants a signed-in user: nothing asks for a password, even
+// with a terminal to ask on (libcups' own way prompts there and waits).
+TEST(Faults, PrintServiceAskingForAPassword) {
+    CupsServer cups({{.name = "Office", .isDefault = true}}, {}, CupsServer::Access::passwordOnly);
+    auto environment = cups.environment();
+    environment.set.push_back(noBus);
+    for (auto mode : {"--check", "--dump --offline"}) {
+        auto onTerminal = testing::runProgram(
+            "/usr/bin/script",
+            {.arguments = {"-qec", testing::tonerwiseBinary() + " " + mode, "/dev/null"},
+             .environment = environment,
+             .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+        EXPECT_TRUE(onTerminal.exited(0)) << mode << ": " << testing::describe(onTerminal);
+        EXPECT_EQ(onTerminal.out.find("Password"), std::string::npos)
+            << mode << ": " << onTerminal.out;
+        EXPECT_NE(onTerminal.out.find(mode == std::string("--check")
+                                          ? "There's no printer set up yet"
+                                          : "\"queues\": []"),
+                  std::string::npos)
+            << mode << ": " << onTerminal.out;
+    }
+}
+
+// Threads that cannot start, on the main thread or inside collection: the
+// headless modes end with status 1 and one line on standard error. The limit
+// counts every process and thread of the user nobody, so a low one fails for
+// certain and a higher one may.
+TEST(Faults, ThreadsThatCannotStart) {
+    // Somewhere the user nobody may run the program from.
+    auto folder = harness::makeTemporaryFolder("tonerwise-threads-XXXXXX");
+    auto binary = folder / "tonerwise";
+    std::filesystem::copy_file(testing::tonerwiseBinary(), binary);
+    harness::Environment environment{// The leak check's own thread would not start either.
+                                     .set = {noBus,
+                                             {"CUPS_SERVER", "/nonexistent/tonerwise/cups.sock"},
+                                             {"ASAN_OPTIONS", "detect_leaks=0"}}};
+    for (int threads = 1; threads <= 4; ++threads)
+        for (auto mode : {"--check", "--dump"}) {
+            auto result = testing::runProgram(
+                "/usr/bin/prlimit",
+                {.arguments = {"--nproc=" + std::to_string(threads), "setpriv", "--reuid=nobody",
+                               "--regid=nogroup", "--clear-groups", "--", binary, mode},
+                 .environment = environment,
+                 .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
+            auto what =
+                mode + (" with " + std::to_string(threads)) + ": " + testing::describe(result);
+            if (threads <= 2 || !result.exited(0)) {
+                EXPECT_TRUE(result.exited(1)) << what;
+                EXPECT_EQ(result.out, "") << what;
+                EXPECT_TRUE(result.err.starts_with("couldn't look at this computer: ") &&
+                            std::count(result.err.begin(), result.err.end(), '\n') == 1 &&
+                            result.err.ends_with('\n'))
+                    << what;
+            }
+        }
+    std::filesystem::remove_all(folder);
 }
 
 // A scheduler frozen while it holds the probe's request, then killed: the
@@ -137,6 +216,7 @@ TEST(Faults, PrintServiceDiesWhileListingQueues) {
     auto collected = collecting.get();
     EXPECT_TRUE(collected.world.queues.empty())
         << ::testing::PrintToString(names(collected.world.queues));
+    EXPECT_EQ(collected.world.printService, refused(cups));
     EXPECT_EQ(collected.printed, "");
     cups.stop();
 }
@@ -153,7 +233,10 @@ TEST(Faults, PrintServiceFrozenForGood) {
         ::kill(cups.pid(), SIGKILL); // lets the probe go, so that the test can end
     ASSERT_TRUE(cameBack) << "the probe waited on a frozen scheduler";
     auto collected = collecting.get();
+    std::string frozen =
+        "the print service at " + cups.socket().string() + " did not answer within 10 seconds";
     EXPECT_TRUE(collected.world.queues.empty());
+    EXPECT_EQ(collected.world.printService, frozen);
     EXPECT_EQ(collected.printed, "");
 
     auto environment = cups.environment();
@@ -161,6 +244,7 @@ TEST(Faults, PrintServiceFrozenForGood) {
     auto dump = runTonerwise({"--dump", "--offline"}, environment);
     EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
     EXPECT_EQ(dump.err, "");
+    EXPECT_EQ(Recording::decode(dump.out).printService, frozen);
     ::kill(cups.pid(), SIGKILL);
 }
 
@@ -173,6 +257,7 @@ TEST(Faults, PrintServiceDiesBetweenListingAndJobs) {
     EXPECT_EQ(beforeJobQuery, nullptr) << "the job query was not reached";
     // The listing stands; jobs that could not be read count as none.
     ASSERT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office", "Spare"}));
+    EXPECT_EQ(collected.world.printService, std::nullopt);
     EXPECT_EQ(collected.world.queues[0].state, QueueState::stopped);
     EXPECT_EQ(collected.world.queues[0].pendingJobs, 0);
     EXPECT_EQ(collected.world.queues[0].oldestJobAge, std::nullopt);
@@ -218,6 +303,10 @@ TEST(Faults, HeadlessModesOutliveAPrintServiceThatDies) {
         auto result = running.get();
         EXPECT_TRUE(result.exited(0)) << testing::describe(result);
         EXPECT_EQ(result.err, "");
+        if (arguments.front() == "--check")
+            EXPECT_TRUE(result.out.starts_with(serviceDown + "\n")) << result.out;
+        else
+            EXPECT_EQ(Recording::decode(result.out).printService, refused(cups));
         cups.stop();
     }
 }
@@ -248,16 +337,7 @@ TEST(Faults, SilentBus) {
 
 // Kills the namespace's avahi-daemon, a process its harness started, by PID.
 void killDaemon(const harness::AvahiNetwork& network) {
-    auto pids = harness::runToEnd({"ip", "netns", "pids", network.networkNamespace().name()});
-    std::istringstream lines(pids.output);
-    int killed = 0;
-    for (pid_t pid; lines >> pid;) {
-        std::string command;
-        std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> command;
-        if (command == "avahi-daemon" && ::kill(pid, SIGKILL) == 0)
-            ++killed;
-    }
-    ASSERT_GT(killed, 0) << "no avahi-daemon found in " << network.networkNamespace().name();
+    ASSERT_EQ(::kill(network.daemonPid(), SIGKILL), 0);
 }
 
 // The default printer announced on the network by a daemon that is killed in

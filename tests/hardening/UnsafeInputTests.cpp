@@ -1,22 +1,23 @@
 // Names from the print service and from recordings that are markup, control
 // characters, bidirectional marks, huge, options or shell text: each comes
-// through the probe, the recording, the engine, the text rendering and the
-// support report unchanged, and reaches the print tools as one argument, or not
-// at all where it would read as an option.
+// through the probe, the recording, the engine and the support report
+// unchanged, and reaches the print tools as one argument, or not at all where
+// it would read as an option. The text rendering alone, written to a terminal,
+// shows control characters as U+FFFD.
 #include "app/CommandLineMode.h"
 #include "app/Fixes.h"
 #include "app/Support.h"
-#include "app/tests/PrintOutcome.h"
 #include "probes/CupsProbe.h"
 #include "probes/DiscoveryProbe.h"
 #include "probes/Probe.h"
-#include "probes/tests/WorldPrinting.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
-#include "tests/harness/AvahiNetwork.h"
-#include "tests/harness/CupsServer.h"
-#include "tests/harness/TemporaryFolder.h"
+#include "tests/support/AvahiNetwork.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/OutcomePrinting.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/support/WorldPrinting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -40,7 +41,8 @@ using harness::CupsServer;
 struct BadText {
     std::string label;
     std::string text;
-    bool printServiceKeeps = true; // as a queue name, printer-info and supply name
+    bool printServiceKeeps = true;         // as a queue name, printer-info and supply name
+    std::optional<std::string> shown = {}; // on a terminal, when not the text itself
 };
 
 // The print service keeps a queue's settings one per line of at most about
@@ -50,7 +52,8 @@ struct BadText {
 const std::vector<BadText>& badTexts() {
     static const std::vector<BadText> texts{
         {"markup", "<b>Office</b><img src=x onerror=alert(1)>&amp;<!--"},
-        {"control characters", "Tab\tBell\aEsc\x1b[31mBack\bDel\x7f"},
+        {"control characters", "Tab\tBell\aEsc\x1b[31mBack\bDel\x7f", true,
+         "Tab\ufffdBell\ufffdEsc\ufffd[31mBack\ufffdDel\x7f"},
         {"bidirectional marks", "\u200f\u202eOffice\u202c \u2067\u0645\u0643\u062a\u0628\u2069"},
         {"option", "-x"},
         {"long option", "--help"},
@@ -58,7 +61,7 @@ const std::vector<BadText>& badTexts() {
         {"inner blanks", "Office   Laser"},
         {"quotes", "'q' \"dq\"", false},
         {"outer blanks", "  Office  ", false},
-        {"line breaks", "two\nlines\r\n", false},
+        {"line breaks", "two\nlines\r\n", false, "two\nlines\ufffd\n"},
         {"ten thousand characters",
          [] {
              std::string text;
@@ -91,10 +94,19 @@ bool contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// `text` as `shown` wherever it occurs in `line`.
+std::string onTerminal(std::string line, const std::string& text, const std::string& shown) {
+    for (auto at = line.find(text); at != std::string::npos;
+         at = line.find(text, at + shown.size()))
+        line.replace(at, text.size(), shown);
+    return line;
+}
+
 // The default queue is named, shown and supplied as `text`, stopped and low on
-// its one supply; a second listing of the same printer is named `copy`.
+// its one supply; a second listing of the same printer is named `copy`. The
+// text rendering shows `text` as `shown`.
 void expectCarriedUnchanged(const PrinterWorld& world, const std::string& text,
-                            const std::string& copy) {
+                            const std::string& shown, const std::string& copy) {
     auto encoded = Recording::encode(world);
     ASSERT_TRUE(encoded);
     EXPECT_EQ(Recording::decode(*encoded), world);
@@ -114,9 +126,11 @@ void expectCarriedUnchanged(const PrinterWorld& world, const std::string& text,
     EXPECT_EQ(duplicate->fix, Fix::deleteQueue(copy, copy));
 
     auto rendered = CommandLineMode::render(diagnosis);
-    EXPECT_NE(rendered.find(Rules::humanColour(text) + " is nearly empty"), std::string::npos);
+    EXPECT_NE(rendered.find(onTerminal(Rules::humanColour(text) + " is nearly empty", text, shown)),
+              std::string::npos);
     for (const auto& finding : findings)
-        EXPECT_NE(rendered.find(finding.headline), std::string::npos) << finding.id;
+        EXPECT_NE(rendered.find(onTerminal(finding.headline, text, shown)), std::string::npos)
+            << finding.id;
 
     std::vector<std::string> evidence;
     for (const auto& finding : findings)
@@ -129,7 +143,7 @@ void expectCarriedUnchanged(const PrinterWorld& world, const std::string& text,
 }
 
 TEST(UnsafeInput, WorldsCarryEveryNameUnchanged) {
-    for (const auto& [label, text, kept] : badTexts()) {
+    for (const auto& [label, text, kept, shown] : badTexts()) {
         SCOPED_TRACE(label);
         auto queue = [&](std::string name, bool isDefault) {
             return Queue{.name = std::move(name),
@@ -142,9 +156,17 @@ TEST(UnsafeInput, WorldsCarryEveryNameUnchanged) {
                          .markers = {{text, text, 3}}};
         };
         PrinterWorld world{.queues = {queue(text, true), queue("copy", false)},
-                           .discovery = NotChecked{text}};
+                           .discovery = NotChecked{text},
+                           .printService = text};
         world.queues[1].displayName = "copy";
-        expectCarriedUnchanged(world, text, "copy");
+        expectCarriedUnchanged(world, text, shown.value_or(text), "copy");
+        // Why the print service or discovery could not be asked is evidence as it came.
+        auto findings = Rules::diagnose(world).all();
+        for (const char* id : {"print-service-down", "discovery-unavailable"}) {
+            const Finding* finding = findingWithId(findings, id);
+            ASSERT_TRUE(finding) << id;
+            EXPECT_EQ(finding->evidence, std::vector<std::string>{text}) << id;
+        }
     }
 }
 
@@ -156,7 +178,7 @@ void useRuntimeFolder(const fs::path& folder) {
 }
 
 TEST(UnsafeInput, ThroughThePrintServiceAndItsTools) {
-    for (const auto& [label, text, kept] : badTexts()) {
+    for (const auto& [label, text, kept, shown] : badTexts()) {
         if (!kept)
             continue;
         SCOPED_TRACE(label);
@@ -176,7 +198,7 @@ TEST(UnsafeInput, ThroughThePrintServiceAndItsTools) {
         EXPECT_EQ(probed.name, text);
         EXPECT_EQ(probed.displayName, text);
         EXPECT_EQ(probed.markers, (std::vector<Marker>{{text, "", 3}}));
-        expectCarriedUnchanged(world, text, "copy");
+        expectCarriedUnchanged(world, text, shown.value_or(text), "copy");
 
         // The same through the program: its recording, and the replay of it.
         auto dump =
@@ -360,7 +382,7 @@ std::pair<Calls, std::vector<std::string>> applyWithRecordedTools(const std::vec
 TEST(UnsafeInput, ToolsGetEachNameAsOneArgumentUnchanged) {
     auto folder = harness::makeTemporaryFolder("tonerwise-tools-XXXXXX");
     useRuntimeFolder(folder / "runtime");
-    for (const auto& [label, text, kept] : badTexts()) {
+    for (const auto& [label, text, kept, shown] : badTexts()) {
         SCOPED_TRACE(label);
         fs::remove(folder / "calls");
         auto [calls, outcomes] = applyWithRecordedTools(

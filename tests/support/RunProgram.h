@@ -2,7 +2,7 @@
 // its standard error, kept apart, with a time limit.
 #pragma once
 
-#include "tests/harness/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <chrono>
 #include <optional>

@@ -1,0 +1,37 @@
+// What carrying out a fix came to, in one plain outcome.
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace tonerwise::Fixes {
+
+struct Outcome {
+    // Carried out; the message (possibly empty) is shown to the user.
+    struct Success {
+        std::string message;
+        bool operator==(const Success&) const = default;
+    };
+    // Did not work; the reason is raw evidence.
+    struct Failed {
+        std::string reason;
+        bool operator==(const Failed&) const = default;
+    };
+    // The print system refused: this account may not change printer settings.
+    struct NotPermitted {
+        bool operator==(const NotPermitted&) const = default;
+    };
+
+    std::variant<Success, Failed, NotPermitted> result;
+
+    static Outcome success(std::string message) { return {Success{std::move(message)}}; }
+    static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
+    static Outcome notPermitted() { return {NotPermitted{}}; }
+
+    template <class Case> const Case* as() const { return std::get_if<Case>(&result); }
+    template <class Case> bool is() const { return std::holds_alternative<Case>(result); }
+
+    bool operator==(const Outcome&) const = default;
+};
+
+} // namespace tonerwise::Fixes

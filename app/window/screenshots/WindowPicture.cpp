@@ -1,0 +1,139 @@
+// Draws the window offscreen in one named state and saves it as a PNG:
+//   window-picture SOURCE_FOLDER STATE OUTPUT.png
+//   window-picture SOURCE_FOLDER --list        the states, one a line
+// scripts/screenshots draws every state it lists.
+#include "app/CommandLineMode.h"
+#include "app/window/DiagnosisModel.h"
+#include "app/window/TonerwiseApp.h"
+
+#include <QEventLoop>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace tonerwise;
+
+namespace {
+
+struct State {
+    std::string recording; // in the source folder; none: a check that never ends
+    // What fixes report; none: as the recording's services do.
+    std::optional<Fixes::Outcome> outcome;
+    // Done once the diagnosis is on screen.
+    std::function<void(DiagnosisModel&)> then;
+    double fontScale = 1;
+    QSize size{640, 800};
+};
+
+// Every recording of examples/ as it is, then the states a user gets to.
+std::map<std::string, State> states(const std::filesystem::path& source) {
+    std::map<std::string, State> all;
+    for (const auto& entry : std::filesystem::directory_iterator(source / "examples")) {
+        if (entry.path().extension() == ".json")
+            all[entry.path().stem().string()] = {"examples/" + entry.path().filename().string()};
+    }
+    auto pressBlockingFix = [](DiagnosisModel& model) {
+        model.perform(*model.diagnosis()->blocking()->fix);
+    };
+    all["checking"] = {};
+    all["duplicate-listing-dialog"] = {"app/window/screenshots/duplicate-listing-kept-default.json",
+                                       {},
+                                       [](DiagnosisModel& model) {
+                                           const auto findings = model.diagnosis()->all();
+                                           for (std::size_t i = 0; i < findings.size(); ++i) {
+                                               if (findings[i].fix &&
+                                                   findings[i].fix->is<Fix::DeleteQueue>())
+                                                   model.press(int(i), QStringLiteral("fix"));
+                                           }
+                                       }};
+    all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
+                             model.perform(Fix::openSoftwareUpdate());
+                         }};
+    all["failed-fix"] = {
+        "examples/paused-queue.json",
+        Fixes::Outcome::failed("cupsenable: Office: the print service did not answer"),
+        pressBlockingFix};
+    all["permission"] = {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
+                         pressBlockingFix};
+    all["evidence"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
+                           model.setShowingEvidence(true);
+                       }};
+    all["large-text"] = {"examples/paper-jam.json", {}, {}, 2, {560, 560}};
+    return all;
+}
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Services servicesFor(const State& state, const std::string& source) {
+    if (state.recording.empty()) {
+        static QPromise<PrinterWorld> never;
+        never.start();
+        return {[] { return never.future(); },
+                [](const Fix&) { return Fixes::Outcome::success(""); }};
+    }
+    auto services =
+        ReplayServices::make(CommandLineMode::readRecording(source + "/" + state.recording));
+    if (state.outcome)
+        services.apply = [outcome = *state.outcome](const Fix&) { return outcome; };
+    return services;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window-picture SOURCE_FOLDER STATE OUTPUT.png\n"
+                             "       window-picture SOURCE_FOLDER --list\n");
+        return 2;
+    }
+    const std::string source = argv[1];
+    const auto all = states(source);
+    if (argc == 3 && std::string(argv[2]) == "--list") {
+        for (const auto& [name, state] : all)
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (argc != 4 || !all.contains(argv[2])) {
+        std::fprintf(stderr, "window-picture: no state %s (--list names them)\n", argv[2]);
+        return 2;
+    }
+    const State& state = all.at(argv[2]);
+    const char* output = argv[3];
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QGuiApplication application(argc, argv);
+    if (state.fontScale != 1) {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(font.pointSizeF() * state.fontScale);
+        QGuiApplication::setFont(font);
+    }
+
+    auto composition = TonerwiseApp::compose(servicesFor(state, source));
+    QQmlApplicationEngine engine;
+    auto* window = qobject_cast<QQuickWindow*>(TonerwiseApp::load(engine, composition));
+    if (!window)
+        return 1;
+    window->resize(state.size);
+    settle(100);
+    if (state.then && composition.model->diagnosis())
+        state.then(*composition.model);
+    settle(300);
+    if (!window->grabWindow().save(QString::fromLocal8Bit(output))) {
+        std::fprintf(stderr, "can't write %s\n", output);
+        return 1;
+    }
+    return 0;
+}

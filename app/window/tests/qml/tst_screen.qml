@@ -1,0 +1,261 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tonerwise.Window
+
+// What a user does on the screen, clicked through.
+TestCase {
+    id: test
+    name: "Screen"
+    width: 640
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: screen
+        DiagnosisView {
+            width: 640
+            height: 800
+        }
+    }
+
+    // A printer that does not answer, found by a check that could not browse.
+    readonly property var asleep: ({
+        discovery: { notChecked: { reason: "switched off for this test" } },
+        link: { kind: "wifi", vpnActive: false },
+        queues: [{
+            name: "Office", displayName: "Office", isDefault: true, state: 3,
+            deviceURI: "ipp://192.168.1.9/ipp/print", makeAndModel: "Canon Laser",
+            markers: [], pendingJobs: 0,
+            reasons: [{ kind: "offline", raw: "offline-report", severity: "report" }]
+        }]
+    })
+    // One printer listed twice under names with markup in them; the one in
+    // use is right, so the other may be deleted.
+    readonly property var markup: ({
+        discovery: { sawPrinter: {} },
+        link: { kind: "wifi", vpnActive: false },
+        queues: [{
+            name: "Study", displayName: "Study <b>Printer</b>", isDefault: true, state: 3,
+            deviceURI: "ipp://192.168.1.7/ipp/print", makeAndModel: "HP <i>LaserJet</i> 400",
+            markers: [], pendingJobs: 0, reasons: []
+        }, {
+            name: "Study_2", displayName: "Study <b>Printer</b> (2)", isDefault: false,
+            state: 3, deviceURI: "ipp://192.168.1.7/ipp/print",
+            makeAndModel: "Generic PostScript Printer", markers: [], pendingJobs: 0, reasons: []
+        }]
+    })
+
+    function show(recording) {
+        const model = bench.model(typeof recording === "string" ? recording
+                                                                 : JSON.stringify(recording))
+        const view = createTemporaryObject(screen, test, { model: model })
+        verify(view)
+        tryCompare(model, "checking", false)
+        return view
+    }
+
+    function everything(item, found) {
+        found = found || []
+        for (let i = 0; i < item.children.length; ++i) {
+            found.push(item.children[i])
+            everything(item.children[i], found)
+        }
+        return found
+    }
+    // The whole window, the dialog's layer included.
+    function shown() {
+        return everything(test.Window.window.contentItem).filter(item => item.visible)
+    }
+    function isButton(item) {
+        return typeof item.clicked === "function" && item.text !== undefined
+    }
+    function buttons() {
+        return shown().filter(isButton)
+    }
+    function button(text) {
+        const found = buttons().filter(item => item.text === text)
+        verify(found.length === 1, "one button \"" + text + "\", found " + found.length
+               + " among " + buttons().map(b => b.text))
+        return found[0]
+    }
+    // Once the item has stopped moving (the positioners settle only when the
+    // next frame is prepared, and a click at the old place would miss), and
+    // long enough after the last click not to make a double click with it.
+    function click(item) {
+        let last = null
+        tryVerify(() => {
+            const here = item.mapToItem(null, 0, 0)
+            const settled = last !== null && here.x === last.x && here.y === last.y
+            last = here
+            return settled
+        })
+        mouseClick(item, item.width / 2, item.height / 2, Qt.LeftButton, Qt.NoModifier,
+                   Qt.styleHints.mouseDoubleClickInterval + 50)
+    }
+    function noButton(text) {
+        verify(buttons().every(item => item.text !== text), "no button \"" + text + "\"")
+    }
+    function texts() {
+        return shown().filter(item => item.textFormat !== undefined && item.text !== undefined
+                                     && !isButton(item)).map(item => item.text)
+    }
+    function test_aDestructiveFixAsksFirst() {
+        const view = show("paused-queue")
+        click(button("Throw away the stuck page"))
+        tryVerify(() => view.model.confirming)
+        tryVerify(() => texts().includes("Throw away everything waiting to print?"))
+        verify(texts().includes("This throws away what was waiting to print. You can print it again afterwards."))
+
+        click(button("Never mind"))
+        tryVerify(() => !view.model.confirming)
+        tryVerify(() => buttons().every(b => b.text !== "Never mind"))
+        wait(50)
+        compare(bench.applied, [])
+        verify(!view.model.checking)
+
+        click(button("Throw away the stuck page"))
+        tryVerify(() => buttons().some(b => b.text === "Never mind"))
+        // The dialog's own button, not the card's.
+        const inDialog = buttons().filter(b => b.text === "Throw away the stuck page"
+                                               && b.objectName === "confirmFix")
+        compare(inDialog.length, 1)
+        click(inDialog[0])
+        tryCompare(bench, "applied", ["Throw away the stuck page"])
+        tryVerify(() => !view.model.confirming)
+    }
+
+    function test_escapeDismissesTheDialog() {
+        const view = show("paused-queue")
+        click(button("Throw away the stuck page"))
+        tryVerify(() => buttons().some(b => b.text === "Never mind"))
+        tryVerify(() => button("Never mind").activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !view.model.confirming)
+        wait(50)
+        compare(bench.applied, [])
+    }
+
+    function test_itsAlreadyOnGoesAwayAfterTheCheck() {
+        const view = show(asleep)
+        verify(texts().includes("Your printer isn't answering"))
+        click(button("It's already on"))
+        tryVerify(() => view.model.userSaysItIsOn)
+        tryCompare(view.model, "checking", false)
+        // The finding is back, without its button.
+        verify(texts().includes("Your printer isn't answering"))
+        noButton("It's already on")
+        compare(bench.applied, [])
+    }
+
+    function test_theEvidencePanelShowsEveryLineInOrder() {
+        const view = show("duplicate-listing")
+        verify(view.model.allEvidence.length > 2)
+        for (const line of view.model.allEvidence)
+            verify(!texts().includes(line))
+        click(button("Show me what I checked"))
+        tryVerify(() => buttons().some(b => b.text === "Hide what I checked"))
+        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
+        compare(lines, view.model.allEvidence)
+        click(button("Hide what I checked"))
+        tryVerify(() => shown().every(item => !(item instanceof TextEdit)))
+        button("Show me what I checked")
+    }
+
+    function test_nothingIsClickableWhileChecking() {
+        const view = show("paper-jam")
+        verify(buttons().length >= 4)
+        bench.holdChecks()
+        click(button("Check again"))
+        tryCompare(view.model, "checking", true)
+        compare(buttons().map(b => b.text), [])
+        verify(texts().includes("Having a look at your printer…"))
+        bench.releaseChecks()
+        tryCompare(view.model, "checking", false)
+        button("Check again")
+        verify(!texts().includes("Having a look at your printer…"))
+    }
+
+    function test_aFailedFixShowsItsReason() {
+        const view = show("paused-queue")
+        bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
+        click(button("Start printing again"))
+        tryVerify(() => texts().includes("That didn't work, and I don't know why."))
+        verify(texts().includes("I'd rather tell you than pretend it did."))
+        verify(!texts().includes("Printing is paused"))
+        click(button("Show me what I checked"))
+        tryVerify(() => shown().some(item => item instanceof TextEdit))
+        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
+        // The failure's one line first, then the stuck job's, as before.
+        compare(lines[0], "cupsenable: Kitchen_Inkjet: the print service did not answer")
+        verify(!lines.some(line => line.indexOf("paused") >= 0))
+        compare(bench.applied, ["Start printing again"])
+    }
+
+    function test_aRefusedFixSaysWhy() {
+        show("paused-queue")
+        bench.fixesAreRefused()
+        click(button("Start printing again"))
+        tryVerify(() => texts().includes("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can."))
+        verify(texts().includes("Printing is paused"))
+    }
+
+    function test_markupInDataIsShownAsItIs() {
+        const view = show(markup)
+        click(button("Show me what I checked"))
+        click(button("Delete the duplicate listing"))
+        tryVerify(() => view.model.confirming)
+        tryVerify(() => texts().includes("Delete the duplicate listing for “Study <b>Printer</b> (2)”?"))
+        const withMarkup = shown().filter(item => typeof item.text === "string"
+                                                   && item.text.indexOf("<") >= 0
+                                                   && item.textFormat !== undefined)
+        compare(withMarkup.map(item => item.text).sort(), [
+            "Delete the duplicate listing for “Study <b>Printer</b> (2)”?",
+            "Study <b>Printer</b>",
+            "Study: HP <i>LaserJet</i> 400 [default]"])
+        for (const item of withMarkup)
+            compare(item.textFormat, Text.PlainText, item.text)
+        // And drawn so: as wide as the text with its tags, which rich text drops.
+        const name = withMarkup.find(item => item.text === "Study <b>Printer</b>")
+        metrics.font = name.font
+        metrics.text = name.text
+        fuzzyCompare(name.implicitWidth, metrics.advanceWidth, 2)
+    }
+
+    TextMetrics { id: metrics }
+
+    function luminance(c) {
+        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    // A colour drawn with its opacity over the background, as the screen does.
+    function over(c, background) {
+        return Qt.rgba(c.r * c.a + background.r * (1 - c.a), c.g * c.a + background.g * (1 - c.a),
+                       c.b * c.a + background.b * (1 - c.a), 1)
+    }
+    function contrast(text, background) {
+        const a = luminance(over(text, background)), b = luminance(background)
+        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+    }
+
+    function test_textColoursCanBeRead_data() {
+        const window = Theme.palette.window
+        const card = over(Theme.tint(Theme.brightOrange, 0.09), window)
+        const otherCard = over(Theme.tint(Theme.text, 0.045), window)
+        return [
+            { tag: "green on the window", text: Theme.green, background: window },
+            { tag: "orange on the window", text: Theme.orange, background: window },
+            { tag: "orange on the main card", text: Theme.orange, background: card },
+            { tag: "secondary on the window", text: Theme.secondary, background: window },
+            { tag: "secondary on another card", text: Theme.secondary, background: otherCard },
+            { tag: "links on the window", text: Theme.accent, background: window },
+            { tag: "white on a filled button", text: Qt.rgba(1, 1, 1, 1), background: Theme.accent },
+            { tag: "a destructive label", text: Theme.destructive, background: Theme.palette.button },
+        ]
+    }
+    function test_textColoursCanBeRead(data) {
+        verify(contrast(data.text, data.background) >= 4.5,
+               data.tag + ": " + contrast(data.text, data.background).toFixed(2) + " : 1")
+    }
+}

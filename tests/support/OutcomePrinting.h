@@ -1,0 +1,19 @@
+// Readable outcomes in test failures.
+#pragma once
+
+#include "app/Outcome.h"
+
+#include <ostream>
+
+namespace tonerwise::Fixes {
+
+inline void PrintTo(const Outcome& outcome, std::ostream* out) {
+    if (auto success = outcome.as<Outcome::Success>())
+        *out << "success(\"" << success->message << "\")";
+    else if (auto failed = outcome.as<Outcome::Failed>())
+        *out << "failed(\"" << failed->reason << "\")";
+    else
+        *out << "notPermitted";
+}
+
+} // namespace tonerwise::Fixes
