@@ -17,11 +17,15 @@ Q_IMPORT_QML_PLUGIN(Tonerwise_WindowPlugin)
 namespace tonerwise::TonerwiseApp {
 
 QVariantMap Composition::rootProperties() const {
-    return {{"model", QVariant::fromValue(model.get())}};
+    return {{"model", QVariant::fromValue(model.get())},
+            {"stuckFlows", QVariant::fromValue(stuckFlows.get())}};
 }
 
 Composition compose(Services services) {
-    return {std::make_unique<DiagnosisModel>(std::move(services))};
+    auto model = std::make_unique<DiagnosisModel>(std::move(services));
+    auto stuckFlows = std::make_unique<StuckFlowMaker>(
+        StuckFlow::systemHelpers(), [screen = model.get()] { return screen->diagnosis(); });
+    return {std::move(model), std::move(stuckFlows)};
 }
 
 Services servicesFromEnvironment() {

@@ -3,6 +3,7 @@
 
 #include "DiagnosisModel.h"
 #include "Services.h"
+#include "stuck/StuckFlowMaker.h"
 
 #include <QVariantMap>
 #include <memory>
@@ -16,6 +17,8 @@ namespace tonerwise::TonerwiseApp {
 // screen's root needs, and the root's required properties that hand them over.
 struct Composition {
     std::unique_ptr<DiagnosisModel> model;
+    // Makes the still-stuck panel's flow over the system's assistants.
+    std::unique_ptr<StuckFlowMaker> stuckFlows;
 
     QVariantMap rootProperties() const;
 };

@@ -8,6 +8,7 @@ ScrollView {
     id: view
 
     required property DiagnosisModel model
+    required property StuckFlowMaker stuckFlows
     readonly property int minimumWidth: 560
     readonly property int minimumHeight: 560
     readonly property int margin: 32
@@ -68,7 +69,10 @@ ScrollView {
             active: !view.model.checking
             visible: active
             width: parent.width
-            sourceComponent: Footer { model: view.model }
+            sourceComponent: Footer {
+                model: view.model
+                stuckFlows: view.stuckFlows
+            }
         }
     }
 

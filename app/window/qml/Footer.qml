@@ -7,6 +7,7 @@ Column {
     id: footer
 
     required property DiagnosisModel model
+    required property StuckFlowMaker stuckFlows
 
     spacing: 12
 
@@ -79,6 +80,13 @@ Column {
         active: footer.model.showingStuck
         visible: active
         width: parent.width
+        sourceComponent: StuckPanel {
+            maker: footer.stuckFlows
+            evidence: footer.model.allEvidence
+            startAtHelpers: footer.model.stuckStartsAtHelpers
+            // The panel, and its flow with it, closes here.
+            onWorked: footer.model.recheck()
+        }
     }
 
     Loader {

@@ -7,6 +7,7 @@ ApplicationWindow {
     id: window
 
     required property DiagnosisModel model
+    required property StuckFlowMaker stuckFlows
 
     objectName: "main"
     title: "Tonerwise"
@@ -20,6 +21,7 @@ ApplicationWindow {
         id: view
         anchors.fill: parent
         model: window.model
+        stuckFlows: window.stuckFlows
     }
 
     Shortcut {

@@ -2,6 +2,7 @@
 // tests ask `bench` for one over fake services.
 #include "FakeServices.h"
 #include "app/window/DiagnosisModel.h"
+#include "app/window/stuck/StuckFlowMaker.h"
 #include "rules/Recording.h"
 
 #include <QQmlContext>
@@ -20,6 +21,8 @@ class Bench : public QObject {
     Q_OBJECT
     // The labels of the fixes carried out, in order.
     Q_PROPERTY(QStringList applied READ applied NOTIFY appliedChanged)
+    // The still-stuck panel's flows, over the diagnosis of the latest model.
+    Q_PROPERTY(tonerwise::StuckFlowMaker* stuckFlows READ stuckFlows CONSTANT)
 
   public:
     // A model whose every check ends with `recording` (an example's name or
@@ -46,6 +49,8 @@ class Bench : public QObject {
         fake_->outcome = Fixes::Outcome::failed(reason.toStdString());
     }
     Q_INVOKABLE void fixesAreRefused() { fake_->outcome = Fixes::Outcome::notPermitted(); }
+
+    StuckFlowMaker* stuckFlows() { return &stuckFlows_; }
 
     QStringList applied() const {
         QStringList labels;
@@ -81,6 +86,8 @@ class Bench : public QObject {
     bool holding_ = false;
     std::unique_ptr<testing::FakeServices> fake_;
     std::unique_ptr<DiagnosisModel> model_;
+    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(),
+                               [this] { return model_ ? model_->diagnosis() : std::nullopt; }};
 };
 
 class Setup : public QObject {

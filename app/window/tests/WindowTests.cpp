@@ -2,6 +2,7 @@
 // reader, the keyboard and a large font meet it.
 #include "app/CommandLineMode.h"
 #include "app/window/TonerwiseApp.h"
+#include "app/window/stuck/StuckFlow.h"
 #include "tests/support/PlatformWords.h"
 
 #include <QAccessible>
@@ -60,6 +61,12 @@ void states() {
                                  << "refuse";
     QTest::newRow("dialog open") << "app/window/screenshots/duplicate-listing-kept-default.json"
                                  << "confirm";
+    QTest::newRow("a thing to try") << "examples/paper-jam.json"
+                                    << "stuck";
+    QTest::newRow("the assistants") << "examples/all-fine.json"
+                                    << "stuck at helpers";
+    QTest::newRow("a conversation that failed") << "examples/all-fine.json"
+                                                << "stuck online";
 }
 
 std::unique_ptr<Shown> show(const QString& recording, const QString& then,
@@ -83,6 +90,15 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     const auto all = model.diagnosis()->all();
     if (then == "evidence")
         model.setShowingEvidence(true);
+    if (then.startsWith("stuck"))
+        model.openStuck(then != "stuck");
+    if (then == "stuck online") {
+        QTest::qWait(50);
+        auto* flow = shown->window->findChild<StuckFlow*>();
+        if (!flow)
+            return nullptr;
+        flow->chooseCloud();
+    }
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
             model.press(int(i), QStringLiteral("fix"));
@@ -117,13 +133,17 @@ bool inPopupLayer(QQuickItem* item) {
     return false;
 }
 
+bool isControl(QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
+           item->inherits("QQuickTextArea");
+}
+
 // Every control on screen (or in the open dialog), in reading order: top to
 // bottom, then left to right.
 std::vector<QQuickItem*> controls(QQuickWindow* window, bool dialogOpen) {
     std::vector<QQuickItem*> found;
     for (auto* item : visibleItems(window)) {
-        if (item->inherits("QQuickAbstractButton") && item->isEnabled() &&
-            inPopupLayer(item) == dialogOpen)
+        if (isControl(item) && item->isEnabled() && inPopupLayer(item) == dialogOpen)
             found.push_back(item);
     }
     std::stable_sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {

@@ -47,10 +47,17 @@ TestCase {
         }]
     })
 
+    // The scene graph lets go of the last test's images only in a frame after
+    // it: without one, they are still held when the program ends.
+    function cleanupTestCase() {
+        wait(100)
+    }
+
     function show(recording) {
         const model = bench.model(typeof recording === "string" ? recording
                                                                  : JSON.stringify(recording))
-        const view = createTemporaryObject(screen, test, { model: model })
+        const view = createTemporaryObject(screen, test, { model: model,
+                                                              stuckFlows: bench.stuckFlows })
         verify(view)
         tryCompare(model, "checking", false)
         return view
@@ -223,6 +230,40 @@ TestCase {
         fuzzyCompare(name.implicitWidth, metrics.advanceWidth, 2)
     }
 
+    function test_theStillStuckPanelInTheFooter() {
+        const view = show("paper-jam")
+        mouseClick(button("It still won't print"))
+        tryVerify(() => texts().includes("Step 1 of 8"))
+        // Where a new panel would start changes; the open one stays.
+        mouseClick(button("Ask a question"))
+        verify(view.model.stuckStartsAtHelpers)
+        verify(texts().includes("Step 1 of 8"))
+
+        // It was handed the diagnosis on screen and every evidence line.
+        mouseClick(button("Skip these and ask for help"))
+        mouseClick(button("Copy it instead"))
+        pasted.clear()
+        pasted.paste()
+        verify(pasted.text.indexOf("Printer: Office Laser") >= 0, pasted.text)
+        verify(view.model.allEvidence.length > 0)
+        for (const line of view.model.allEvidence)
+            verify(pasted.text.indexOf("\n  " + line + "\n") >= 0, line)
+
+        mouseClick(button("Start the list again"))
+        mouseClick(button("That worked"))
+        tryCompare(view.model, "showingStuck", false)
+        tryCompare(view.model, "checking", false)
+        noButton("That worked")
+
+        mouseClick(button("Ask a question"))
+        tryVerify(() => texts().includes("Two assistants can talk it through with you. Either is fine to use whenever you like — you don't have to be stuck."))
+    }
+
+    TextEdit {
+        id: pasted
+        visible: false
+        textFormat: TextEdit.PlainText
+    }
     TextMetrics { id: metrics }
 
     function luminance(c) {
