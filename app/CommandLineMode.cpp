@@ -3,6 +3,7 @@
 #include "LiveModes.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
+#include "Usage.h"
 #include "WholeFile.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
@@ -27,6 +28,10 @@ bool run(const std::vector<std::string>& arguments) {
     }
     if (mode == "--check") {
         check();
+        return true;
+    }
+    if (mode == "--help" || mode == "--version") {
+        StandardStreams::printLine(mode == "--help" ? Usage::help() : Usage::version());
         return true;
     }
     return false;

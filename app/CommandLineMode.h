@@ -1,4 +1,5 @@
-// The headless modes: --check, --dump [--offline] and --replay FILE.
+// The headless modes: --check, --dump [--offline], --replay FILE, --help and
+// --version.
 #pragma once
 
 #include "rules/Diagnosis.h"

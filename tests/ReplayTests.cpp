@@ -59,7 +59,9 @@ TEST_F(ReplayTest, OnlyAnExactFirstArgumentSelectsAMode) {
     write("world.json", noPrinters);
     for (const auto& arguments : std::vector<std::vector<std::string>>{
              {},
-             {"--help"},
+             {"-h"},
+             {"--Help"},
+             {"--version=1"},
              {"--Check"},
              {"-check"},
              {"check"},

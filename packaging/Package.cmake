@@ -1,0 +1,38 @@
+# The Debian package, made by CPack from the install rules (scripts/package):
+# build/package/tonerwise_<version>_amd64.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tonerwise)
+set(CPACK_PACKAGE_VENDOR "The Tonerwise developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TONERWISE_SUMMARY}")
+set(CPACK_PACKAGE_DESCRIPTION "${TONERWISE_DESCRIPTION}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${TONERWISE_HOMEPAGE}")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TONERWISE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The libraries linked are found by dpkg-shlibdeps. What is loaded only at run
+# time it cannot see: the window's QML modules, Qt's SVG image plugin and its
+# platform plugins, a font, the print tools the fixes run and xdg-open for
+# the pages they open.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(runtime_packages
+    qml6-module-qtquick
+    qml6-module-qtquick-controls
+    qml6-module-qtquick-templates
+    qml6-module-qtquick-layouts
+    qml6-module-qtquick-window
+    qml6-module-qtqml-workerscript
+    libqt6svg6
+    qt6-qpa-plugins
+    fonts-dejavu-core
+    cups-client
+    xdg-utils
+)
+list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The Debian forms of the manual and the changelog (CMakeLists.txt).
+set(CPACK_CUSTOM_INSTALL_VARIABLES TONERWISE_DEBIAN=ON)
+include(CPack)
