@@ -1,4 +1,4 @@
-// The assistant that stays on the computer, on the system's own language model.
+// The assistant that stays on this computer, on the language model running here.
 #pragma once
 
 #include "Helper.h"
@@ -21,13 +21,14 @@ class LocalHelper final : public Helper {
         bool operator==(const Unavailable&) const = default;
     };
 
-    std::string label() const override { return "on this Mac"; }
+    std::string label() const override { return "on this computer"; }
     bool isPrivate() const override { return true; }
     QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn> turns,
                                      std::vector<std::string> evidence) const override;
 
     // None when the model can answer now, otherwise the localUnavailable failure.
-    // Both are read afresh every time, by the same tests in the same order.
+    // Both ask the model's server afresh every time, and keep the window waiting
+    // for at most SystemLanguageModel::availabilityTimeout.
     static std::optional<HelperError> availability();
     static std::optional<Unavailable> unavailable();
 

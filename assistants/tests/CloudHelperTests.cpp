@@ -1,10 +1,10 @@
+#include "FakeService.h"
 #include "Printing.h"
 #include "TemporaryInfo.h"
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
 
 #include <QCoroTask>
-#include <QProcess>
 #include <QTcpServer>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -14,45 +14,11 @@ namespace tonerwise {
 namespace {
 
 using nlohmann::json;
+using testing::FakeService;
 using testing::TemporaryInfo;
 
 const HelperError notUnderstood =
     HelperError::failed("the service answered with something I didn't understand");
-
-// The service, played by a Python HTTP server on 127.0.0.1 that reports every
-// request it receives.
-class FakeService {
-  public:
-    explicit FakeService(const QStringList& arguments) {
-        process_.start("python3", QStringList{TONERWISE_FAKE_SERVICE} + arguments);
-        port_ = nextLine().trimmed().toStdString();
-    }
-    ~FakeService() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    std::string url(const std::string& path = "", const std::string& scheme = "http") const {
-        return scheme + "://localhost:" + port_ + path;
-    }
-
-    // The next request received: method, path, headers and body.
-    json request() { return json::parse(nextLine().toStdString()); }
-    bool receivedAnything(std::chrono::milliseconds wait) {
-        return process_.canReadLine() || process_.waitForReadyRead(int(wait.count()));
-    }
-
-  private:
-    QByteArray nextLine() {
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10'000))
-                throw std::runtime_error("the fake service said nothing");
-        return process_.readLine();
-    }
-
-    QProcess process_;
-    std::string port_;
-};
 
 HelperOutcome ask(const Helper& helper, std::vector<HelperTurn> turns = {{}},
                   std::vector<std::string> evidence = {}) {

@@ -1,0 +1,51 @@
+// An assistant's server, played by fake_service.py on 127.0.0.1, which reports
+// every request it receives.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace tonerwise::testing {
+
+class FakeService {
+  public:
+    // The arguments of fake_service.py.
+    explicit FakeService(const QStringList& arguments) {
+        process_.start("python3", QStringList{TONERWISE_FAKE_SERVICE} + arguments);
+        port_ = nextLine().trimmed().toStdString();
+    }
+    ~FakeService() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    FakeService(const FakeService&) = delete;
+    FakeService& operator=(const FakeService&) = delete;
+
+    const std::string& port() const { return port_; }
+    std::string url(const std::string& path = "", const std::string& scheme = "http") const {
+        return scheme + "://localhost:" + port_ + path;
+    }
+
+    // The next request received: method, path, headers and body.
+    nlohmann::json request() { return nlohmann::json::parse(nextLine().toStdString()); }
+    bool receivedAnything(std::chrono::milliseconds wait) {
+        return process_.canReadLine() || process_.waitForReadyRead(int(wait.count()));
+    }
+
+  private:
+    QByteArray nextLine() {
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10'000))
+                throw std::runtime_error("the fake service said nothing");
+        return process_.readLine();
+    }
+
+    QProcess process_;
+    std::string port_;
+};
+
+} // namespace tonerwise::testing
