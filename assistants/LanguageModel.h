@@ -1,26 +1,57 @@
-// What the on-device assistant learns from the language model on this
-// computer: why it cannot answer, or what it answered.
+// The language model on this computer, as the on-device assistant needs it.
+// The server of LocalModelServer.h stands behind it; tests may put a fake in
+// its place.
 #pragma once
 
+#include <QCoroTask>
+#include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
-namespace tonerwise::LanguageModel {
+namespace tonerwise {
 
-enum class Unavailability {
-    noServer,      // nothing answers, or the address is not on this computer
-    modelNotReady, // the server answers but has no model (or not the one named) yet
-    other          // the server answered, but not as a model server does
+class LanguageModel {
+  public:
+    enum class Unavailability {
+        noServer,      // nothing answers, or the address is not on this computer
+        modelNotReady, // the server answers but has no model (or not the one named) yet
+        other          // anything else stops it
+    };
+
+    struct Answer {
+        std::string content;
+        bool operator==(const Answer&) const = default;
+    };
+    struct Failure {
+        std::string description; // human-readable, as the model gives it
+        bool operator==(const Failure&) const = default;
+    };
+    using Response = std::variant<Answer, Failure>;
+
+    virtual ~LanguageModel() = default;
+
+    // None when the model can answer right now; asked afresh on every call, it
+    // may keep the caller waiting briefly.
+    virtual std::optional<Unavailability> unavailability() const = 0;
+    // The same, without holding up the caller's thread.
+    virtual QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const {
+        co_return unavailability();
+    }
+    // One prompt answered afresh under the instructions, with the default
+    // generation settings and no tools.
+    virtual QCoro::Task<Response> respond(std::string instructions, std::string prompt) = 0;
 };
 
-struct Answer {
-    std::string content;
-    bool operator==(const Answer&) const = default;
-};
-struct Failure {
-    std::string description; // human-readable, to follow "That didn't work: "
-    bool operator==(const Failure&) const = default;
-};
-using Response = std::variant<Answer, Failure>;
+namespace SystemLanguageModel {
 
-} // namespace tonerwise::LanguageModel
+// The model the on-device assistant uses.
+std::shared_ptr<LanguageModel> current();
+
+// Puts another model in the system's place, e.g. a fake in tests; an empty one
+// restores the system's. Not for use while an assistant may be reading it.
+void replace(std::shared_ptr<LanguageModel> model);
+
+} // namespace SystemLanguageModel
+
+} // namespace tonerwise

@@ -2,12 +2,12 @@
 
 #include "AppInfo.h"
 #include "HelperPrompt.h"
-#include "SystemLanguageModel.h"
+#include "LanguageModel.h"
 
 namespace tonerwise {
 
 namespace {
-using LanguageModel::Unavailability;
+using Unavailability = LanguageModel::Unavailability;
 
 struct Row {
     const char* phrase; // continues "The helper on this computer isn't available — "
@@ -38,33 +38,30 @@ const Row otherReason{
     "Everything else here still works, including the things to try below.",
 };
 
-const Row& rowOf(Unavailability reason) {
-    switch (reason) {
+// The row that applies, or none when the model can answer.
+const Row* rowOf(std::optional<Unavailability> reason) {
+    if (!reason)
+        return nullptr;
+    switch (*reason) {
     case Unavailability::noServer:
-        return noServer;
+        return &noServer;
     case Unavailability::modelNotReady:
-        return notReady;
+        return &notReady;
     case Unavailability::other:
         break;
     }
-    return otherReason;
-}
-
-// The row that applies, or none when a model can answer.
-const Row* unavailableRow(const SystemLanguageModel::Availability& availability) {
-    auto* reason = std::get_if<Unavailability>(&availability);
-    return reason ? &rowOf(*reason) : nullptr;
+    return &otherReason;
 }
 } // namespace
 
 std::optional<HelperError> LocalHelper::availability() {
-    if (auto row = unavailableRow(SystemLanguageModel::availability()))
+    if (auto row = rowOf(SystemLanguageModel::current()->unavailability()))
         return HelperError::localUnavailable(row->phrase);
     return std::nullopt;
 }
 
 std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    auto row = unavailableRow(SystemLanguageModel::availability());
+    auto row = rowOf(SystemLanguageModel::current()->unavailability());
     if (!row)
         return std::nullopt;
     Unavailable record{row->reason, row->remedy};
@@ -91,12 +88,11 @@ std::string LocalHelper::prompt(const std::vector<HelperTurn>& turns) {
 
 QCoro::Task<HelperOutcome> LocalHelper::reply(std::vector<HelperTurn> turns,
                                               std::vector<std::string> evidence) const {
-    auto availability = co_await SystemLanguageModel::awaitAvailability();
-    if (auto row = unavailableRow(availability))
+    // Held for the whole call, so a model replaced meanwhile stays alive.
+    auto model = SystemLanguageModel::current();
+    if (auto row = rowOf(co_await model->awaitUnavailability()))
         co_return HelperError::localUnavailable(row->phrase);
-    auto response =
-        co_await SystemLanguageModel::respond(std::get<SystemLanguageModel::Model>(availability),
-                                              HelperPrompt::instructions(evidence), prompt(turns));
+    auto response = co_await model->respond(HelperPrompt::instructions(evidence), prompt(turns));
     if (auto* failure = std::get_if<LanguageModel::Failure>(&response))
         co_return HelperError::failed(failure->description);
     co_return HelperReply::fromAnswer(std::get<LanguageModel::Answer>(response).content);

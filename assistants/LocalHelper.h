@@ -27,8 +27,8 @@ class LocalHelper final : public Helper {
                                      std::vector<std::string> evidence) const override;
 
     // None when the model can answer now, otherwise the localUnavailable failure.
-    // Both ask the model's server afresh every time, and keep the window waiting
-    // for at most SystemLanguageModel::availabilityTimeout.
+    // Both ask the model afresh every time (the server on this computer keeps the
+    // caller waiting for at most LocalModelServer::availabilityTimeout).
     static std::optional<HelperError> availability();
     static std::optional<Unavailable> unavailable();
 

@@ -1,7 +1,8 @@
-// An assistant's server, played by fake_service.py on 127.0.0.1, which reports
-// every request it receives.
+// An assistant's server, played by a Python HTTP server on 127.0.0.1
+// (fake_service.py) that reports every request it receives.
 #pragma once
 
+#include <QByteArray>
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
@@ -13,7 +14,6 @@ namespace tonerwise::testing {
 
 class FakeService {
   public:
-    // The arguments of fake_service.py.
     explicit FakeService(const QStringList& arguments) {
         process_.start("python3", QStringList{TONERWISE_FAKE_SERVICE} + arguments);
         port_ = nextLine().trimmed().toStdString();
@@ -22,8 +22,6 @@ class FakeService {
         process_.kill();
         process_.waitForFinished();
     }
-    FakeService(const FakeService&) = delete;
-    FakeService& operator=(const FakeService&) = delete;
 
     const std::string& port() const { return port_; }
     std::string url(const std::string& path = "", const std::string& scheme = "http") const {

@@ -3,7 +3,7 @@
 #include "TemporaryInfo.h"
 #include "assistants/HelperPrompt.h"
 #include "assistants/LocalHelper.h"
-#include "assistants/SystemLanguageModel.h"
+#include "assistants/LocalModelServer.h"
 #include "tests/harness/AvahiNetwork.h"
 
 #include <QCoroTask>
@@ -53,7 +53,7 @@ std::string closedPort() {
     return std::to_string(placeholder.serverPort());
 }
 
-// The helper's three reads of the server as they reach a fake one: what it saw.
+// The server was asked for its models `times` times, and for nothing else.
 void expectOnlyAskedForTheModels(FakeService& service, int times) {
     for (int i = 0; i < times; ++i) {
         auto request = service.request();
@@ -96,7 +96,7 @@ TEST(LocalModelAddress, OnlyThisComputerCountsAsWritten) {
     for (const auto& c : cases) {
         TemporaryInfo info(c.value.is_null() ? json::object()
                                              : json{{"TonerwiseLocalModelURL", c.value}});
-        auto server = SystemLanguageModel::server();
+        auto server = LocalModelServer::address();
         ASSERT_EQ(server.has_value(), c.server != nullptr) << c.value;
         if (server) {
             EXPECT_EQ(*server, QUrl(c.server)) << c.value;
@@ -195,7 +195,8 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
     EXPECT_EQ(QCoro::waitFor(std::move(task)),
               HelperOutcome(HelperReply{"Is the green light on?", true}));
 
-    for (int read = 0; read < 3; ++read)
+    // availability, unavailable, and the answer's own two looks
+    for (int read = 0; read < 4; ++read)
         EXPECT_EQ(service.request()["path"], "/v1/models");
     auto request = service.request();
     EXPECT_EQ(request["method"], "POST");
@@ -241,6 +242,7 @@ TEST(LocalHelper, TheNamedModelOnTheAddressAsWritten) {
             info["TonerwiseLocalModelName"] = c.name;
         TemporaryInfo configured(info);
         EXPECT_EQ(ask(), HelperOutcome(HelperReply{"Is the green light on?", true})) << c.host;
+        EXPECT_EQ(service.request()["path"], "/v1/models");
         EXPECT_EQ(service.request()["path"], "/v1/models");
         auto posted = service.request();
         EXPECT_EQ(posted["path"], "/v1/chat/completions");
@@ -292,12 +294,34 @@ TEST(LocalHelper, RedirectIsNotFollowed) {
     EXPECT_FALSE(elsewhere.receivedAnything(std::chrono::milliseconds(300)));
 }
 
-TEST(LocalHelper, ServerGoneBeforeTheAnswerDidNotAnswer) {
-    SystemLanguageModel::Model gone{
-        QUrl(QString::fromStdString("http://127.0.0.1:" + closedPort() + "/v1")), "tiny"};
-    EXPECT_EQ(QCoro::waitFor(SystemLanguageModel::respond(gone, "instructions", "prompt")),
-              LanguageModel::Response(
-                  LanguageModel::Failure{"the language model on this computer didn't answer"}));
+// The model the assistant found can be gone by the time it is asked.
+TEST(LocalModelServer, ModelGoneBeforeTheAnswer) {
+    struct Case {
+        QStringList server; // empty: nothing listens
+        std::string description;
+    };
+    std::vector<Case> cases{
+        {{}, "the language model on this computer didn't answer"},
+        {{"--answer", "GET", "/v1/models", "200", models, "--hang-up", "POST",
+          "/v1/chat/completions"},
+         "the language model on this computer didn't answer"},
+        {{"--answer", "GET", "/v1/models", "200", R"({"data":[]})"},
+         "the language model on this computer isn't there yet"},
+        {{"--answer", "GET", "/v1/models", "503", ""},
+         "the language model on this computer answered with something I didn't understand"},
+    };
+    for (const auto& c : cases) {
+        std::optional<FakeService> service;
+        auto address = "http://127.0.0.1:" + closedPort() + "/v1";
+        if (!c.server.empty()) {
+            service.emplace(c.server);
+            address = base(*service);
+        }
+        TemporaryInfo info(json{{"TonerwiseLocalModelURL", address}});
+        EXPECT_EQ(QCoro::waitFor(LocalModelServer().respond("instructions", "prompt")),
+                  LanguageModel::Response(LanguageModel::Failure{c.description}))
+            << c.server.join(' ').toStdString();
+    }
 }
 
 TEST(LocalHelper, SlowModelWithinTheTimeOutStillAnswers) {
@@ -365,7 +389,7 @@ TEST(LocalModelOutsideThisComputer, IsNoServerAndNothingIsAttempted) {
                                 "https://[2001:db8::1]/v1", "http://localhost@192.0.2.1/v1"}) {
         TemporaryInfo info(
             json{{"TonerwiseLocalModelURL", address}, {"TonerwiseLocalModelHelpURL", helpPage}});
-        EXPECT_EQ(SystemLanguageModel::server(), std::nullopt) << address;
+        EXPECT_EQ(LocalModelServer::address(), std::nullopt) << address;
         EXPECT_EQ(LocalHelper::availability(), HelperError::localUnavailable(noServerPhrase))
             << address;
         EXPECT_EQ(LocalHelper::unavailable(), noServerRow) << address;

@@ -9,6 +9,7 @@
                                       any other with 404:
     --answer METHOD PATH STATUS BODY  answers METHOD PATH with STATUS and BODY
     --delay METHOD PATH SECONDS       holds that answer back; "forever" never sends it
+    --hang-up METHOD PATH             closes the connection instead of answering
     --location URL                    adds a Location header to every answer
 
 Prints the port it listens on, then one JSON line per request received:
@@ -27,6 +28,7 @@ import time
 
 ANSWERS = {}  # (method, path or None for any) -> (status, body)
 DELAYS = {}   # (method, path or None) -> seconds, or None for ever
+HANG_UPS = set()  # (method, path)
 LOCATION = None
 PRINTING = threading.Lock()
 
@@ -48,6 +50,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if delay is None:
             threading.Event().wait()
         time.sleep(delay)
+        if (self.command, self.path) in HANG_UPS:
+            self.close_connection = True
+            return
         status, text = lookup(ANSWERS, self.command, self.path, (404, ""))
         answer = text.encode("utf-8")
         self.send_response(status)
@@ -92,6 +97,9 @@ else:
             method, path, seconds = arguments[:3]
             DELAYS[(method, path)] = None if seconds == "forever" else float(seconds)
             arguments = arguments[3:]
+        elif option == "--hang-up":
+            HANG_UPS.add((arguments[0], arguments[1]))
+            arguments = arguments[2:]
         elif option == "--location":
             LOCATION = arguments.pop(0)
         else:
