@@ -53,6 +53,14 @@ std::string closedPort() {
     return std::to_string(placeholder.serverPort());
 }
 
+// A fake server started with the arguments, or none for no arguments; the
+// address to name in either case.
+std::string serve(std::optional<FakeService>& service, const QStringList& arguments) {
+    if (arguments.empty())
+        return "http://127.0.0.1:" + closedPort() + "/v1";
+    return base(service.emplace(arguments));
+}
+
 // The server was asked for its models `times` times, and for nothing else.
 void expectOnlyAskedForTheModels(FakeService& service, int times) {
     for (int i = 0; i < times; ++i) {
@@ -157,11 +165,7 @@ TEST(LocalHelper, EveryUnavailableRowFromARealServer) {
     };
     for (const auto& c : cases) {
         std::optional<FakeService> service;
-        auto address = "http://127.0.0.1:" + closedPort() + "/v1";
-        if (!c.server.empty()) {
-            service.emplace(c.server);
-            address = base(*service);
-        }
+        auto address = serve(service, c.server);
         json info = {{"TonerwiseLocalModelURL", address}, {"TonerwiseLocalModelHelpURL", helpPage}};
         info.update(c.info);
         TemporaryInfo configured(info);
@@ -312,11 +316,7 @@ TEST(LocalModelServer, ModelGoneBeforeTheAnswer) {
     };
     for (const auto& c : cases) {
         std::optional<FakeService> service;
-        auto address = "http://127.0.0.1:" + closedPort() + "/v1";
-        if (!c.server.empty()) {
-            service.emplace(c.server);
-            address = base(*service);
-        }
+        auto address = serve(service, c.server);
         TemporaryInfo info(json{{"TonerwiseLocalModelURL", address}});
         EXPECT_EQ(QCoro::waitFor(LocalModelServer().respond("instructions", "prompt")),
                   LanguageModel::Response(LanguageModel::Failure{c.description}))
