@@ -5,6 +5,7 @@
 #include "WrittenAddress.h"
 
 #include <QCoroNetworkReply>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -25,25 +26,13 @@ const std::string notUnderstood =
     "the language model on this computer answered with something I didn't understand";
 const std::string noAnswer = "the language model on this computer didn't answer";
 
-// 127.0.0.0/8 in plain dotted decimal: four parts, no leading zeros.
-bool isLoopbackDottedQuad(std::string_view host) {
-    int parts = 0;
-    while (true) {
-        auto dot = host.find('.');
-        auto part = host.substr(0, dot);
-        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') ||
-            part.find_first_not_of("0123456789") != part.npos || std::stoi(std::string(part)) > 255)
-            return false;
-        if (parts++ == 0 && part != "127")
-            return false;
-        if (dot == host.npos)
-            return parts == 4;
-        host.remove_prefix(dot + 1);
-    }
-}
-
 bool namesThisComputer(std::string_view host) {
-    return host == "localhost" || host == "[::1]" || isLoopbackDottedQuad(host);
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // 127.0.0.0/8 written plainly: QHostAddress also reads 127.1 and octal parts.
+    QHostAddress address(QString::fromUtf8(host.data(), qsizetype(host.size())));
+    return address.protocol() == QAbstractSocket::IPv4Protocol && address.isLoopback() &&
+           address.toString().toStdString() == host;
 }
 
 // The base address with `tail` after its path ("/v1" and "/v1/" alike).
