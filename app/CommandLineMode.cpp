@@ -30,8 +30,6 @@ bool run(const std::vector<std::string>& arguments) {
     return false;
 }
 
-namespace {
-
 PrinterWorld readRecording(const std::string& path) {
     // One byte past the longest recording is enough for the decoder to refuse it.
     auto bytes = WholeFile::read(path, Recording::maxSize + 1);
@@ -43,8 +41,6 @@ PrinterWorld readRecording(const std::string& path) {
         StandardStreams::exitWith(1, std::string("not a Tonerwise recording: ") + error.what());
     }
 }
-
-} // namespace
 
 void replay(const std::string& path) {
     StandardStreams::printLine(render(Rules::diagnose(readRecording(path))));

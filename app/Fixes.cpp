@@ -36,11 +36,11 @@ std::optional<Outcome> refuseUnkeptDefault(const std::string& queue) {
                            ", which cannot keep a default whose name has blanks in it");
 }
 
-Outcome runOnQueue(const char* tool, const std::string& queue,
+Outcome runOnQueue(const ToolRunner& run, const char* tool, const std::string& queue,
                    const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
         return *refused;
-    return detail::run(tool, arguments, success);
+    return run(tool, arguments, success);
 }
 
 bool isWebAddress(const std::string& address) {
@@ -54,7 +54,7 @@ void openSettingsPage(const char* key) {
         Workspace::open(*address);
 }
 
-Outcome printTestPage(const std::string& queue) {
+Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
     if (queue.empty())
         return Outcome::failed("I couldn't work out which printer to send it to.");
     if (auto refused = refuseOptionLike(lp, queue))
@@ -64,7 +64,7 @@ Outcome printTestPage(const std::string& queue) {
     auto page = detail::writeTestPage();
     if (!page.problem.empty())
         return Outcome::failed(page.problem);
-    return detail::run(lp, {"-d", queue, page.path}, "I've sent a test page.");
+    return run(lp, {"-d", queue, page.path}, "I've sent a test page.");
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {
@@ -82,27 +82,32 @@ Outcome findDriver(const Fix::FindDriver& fix) {
 } // namespace
 
 Outcome apply(const Fix& fix) {
+    return Fixes::apply(fix, ToolRunner(detail::run));
+}
+
+Outcome apply(const Fix& fix, const ToolRunner& run) {
     return std::visit(
         Overloaded{
-            [](const Fix::ResumeQueue& f) {
-                return runOnQueue(cupsenable, f.queue, {f.queue}, "Printing has started again.");
+            [&](const Fix::ResumeQueue& f) {
+                return runOnQueue(run, cupsenable, f.queue, {f.queue},
+                                  "Printing has started again.");
             },
-            [](const Fix::CancelJobs& f) {
-                return runOnQueue(cancel, f.queue, {"-a", f.queue},
+            [&](const Fix::CancelJobs& f) {
+                return runOnQueue(run, cancel, f.queue, {"-a", f.queue},
                                   "The stuck pages have been thrown away.");
             },
-            [](const Fix::MakeDefault& f) {
+            [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(lpoptions, f.queue, {"-d", f.queue},
+                return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
                                   f.displayName + " is now the one your printing goes to.");
             },
-            [](const Fix::DeleteQueue& f) {
-                return runOnQueue(lpadmin, f.queue, {"-x", f.queue},
+            [&](const Fix::DeleteQueue& f) {
+                return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
                                   "The duplicate listing for " + f.displayName +
                                       " is gone. Your printer is untouched.");
             },
-            [](const Fix::PrintTestPage& f) { return printTestPage(f.queue); },
+            [&](const Fix::PrintTestPage& f) { return printTestPage(run, f.queue); },
             [](const Fix::FindDriver& f) { return findDriver(f); },
             [](const Fix::FindCartridges& f) {
                 Workspace::open(detail::searchAddress(f.query));

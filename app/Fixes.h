@@ -4,6 +4,7 @@
 
 #include "rules/Fix.h"
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,6 +41,16 @@ struct Outcome {
 
 // Returns only when any tool it started has ended.
 Outcome apply(const Fix& fix);
+
+// Starts the print-system tool at `path` and turns its end into an outcome,
+// `success` being the message when it worked.
+using ToolRunner =
+    std::function<Outcome(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& success)>;
+
+// apply with the tools started by `run` instead: a demonstration can answer
+// for them without touching the print system.
+Outcome apply(const Fix& fix, const ToolRunner& run);
 
 // The pieces of apply, open to tests.
 namespace detail {

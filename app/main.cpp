@@ -1,4 +1,5 @@
 #include "CommandLineMode.h"
+#include "WindowLibrary.h"
 
 #include <string>
 #include <vector>
@@ -9,6 +10,5 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (tonerwise::CommandLineMode::run(arguments))
         return 0;
-    // The window application is not built yet.
-    return 0;
+    return tonerwise::WindowLibrary::run(argc, argv);
 }

@@ -68,12 +68,28 @@ TEST_F(ReplayTest, OnlyAnExactFirstArgumentSelectsAMode) {
              {"--offline", "--dump"},
              {"world.json", "--replay", "world.json"},
          }) {
-        // The window application is not built yet: such a start ends at once.
+        // Anything else starts the window, which needs a display: with none
+        // it says so in one line, naming the modes that need none.
         auto result = tonerwise(arguments, folder_);
-        EXPECT_TRUE(result.exited(0)) << testing::describe(result);
+        EXPECT_TRUE(result.exited(1)) << testing::describe(result);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.err, "no display to open the window on; the headless modes need none: "
+                              "--check, --dump [--offline], --replay FILE\n");
     }
+}
+
+TEST_F(ReplayTest, NeverLoadsTheWindowToolkit) {
+    auto path = write("world.json", noPrinters);
+    ProgramRun run{.arguments = {"--replay", path}};
+    run.environment.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    run.environment.set = {{"LD_DEBUG", "files"}};
+    auto result = runProgram(tonerwiseBinary(), run);
+    EXPECT_TRUE(result.exited(0)) << testing::describe(result);
+    EXPECT_EQ(result.out, noPrintersText);
+    // The loader names every library it opens.
+    EXPECT_NE(result.err.find("libc.so"), std::string::npos) << result.err;
+    for (const char* library : {"libQt6Gui", "libQt6Quick", "libQt6Core", "tonerwise-window"})
+        EXPECT_EQ(result.err.find(library), std::string::npos) << library;
 }
 
 TEST_F(ReplayTest, PrintsTheDiagnosisOfARecording) {

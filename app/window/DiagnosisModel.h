@@ -1,0 +1,135 @@
+// The main window's state: whether a check runs, the diagnosis on screen, the
+// message of the last fix, and the flags that open parts of the screen. It
+// runs checks and fixes through its services; the screen only shows it.
+#pragma once
+
+#include "Services.h"
+#include "rules/Diagnosis.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <qcoro/qcorotask.h>
+#include <string>
+
+namespace tonerwise {
+
+class DiagnosisModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The window's model is made with its services in C++.")
+
+    // What is on screen: while checking, nothing but the checking row.
+    Q_PROPERTY(bool checking READ checking NOTIFY diagnosisChanged)
+    Q_PROPERTY(QVariantMap status READ status NOTIFY diagnosisChanged)
+    Q_PROPERTY(bool hasBlocking READ hasBlocking NOTIFY diagnosisChanged)
+    Q_PROPERTY(QVariantMap blocking READ blocking NOTIFY diagnosisChanged)
+    Q_PROPERTY(QVariantList others READ others NOTIFY diagnosisChanged)
+    Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY diagnosisChanged)
+    Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY diagnosisChanged)
+    Q_PROPERTY(QString secondFooterLabel READ secondFooterLabel NOTIFY diagnosisChanged)
+    Q_PROPERTY(QStringList allEvidence READ allEvidence NOTIFY diagnosisChanged)
+
+    // The message of the last fix that worked; empty when there is none to show.
+    Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
+    Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+
+    Q_PROPERTY(bool userSaysItIsOn READ userSaysItIsOn WRITE setUserSaysItIsOn NOTIFY
+                   userSaysItIsOnChanged)
+    Q_PROPERTY(bool showingEvidence READ showingEvidence WRITE setShowingEvidence NOTIFY
+                   showingEvidenceChanged)
+    Q_PROPERTY(bool showingStuck READ showingStuck WRITE setShowingStuck NOTIFY showingStuckChanged)
+    Q_PROPERTY(bool stuckStartsAtHelpers READ stuckStartsAtHelpers WRITE setStuckStartsAtHelpers
+                   NOTIFY stuckStartsAtHelpersChanged)
+
+    // The destructive fix waiting for the user's word, as the dialog asks it.
+    Q_PROPERTY(bool confirming READ confirming NOTIFY pendingDestructiveFixChanged)
+    Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY pendingDestructiveFixChanged)
+    Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY pendingDestructiveFixChanged)
+    Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY pendingDestructiveFixChanged)
+
+  public:
+    explicit DiagnosisModel(Services services, QObject* parent = nullptr);
+
+    // The diagnosis on screen; none while a check runs.
+    const std::optional<Diagnosis>& diagnosis() const { return diagnosis_; }
+    const std::optional<std::string>& lastAction() const { return lastAction_; }
+    const std::optional<Fix>& pendingDestructiveFix() const { return pendingDestructiveFix_; }
+    void setPendingDestructiveFix(std::optional<Fix> fix);
+
+    // Probes and diagnoses. The coroutine forms are for callers that wait;
+    // check() and perform() start them once the caller has returned.
+    QCoro::Task<> checkNow();
+    QCoro::Task<> performNow(Fix fix);
+    Q_INVOKABLE void check();
+    void perform(Fix fix);
+
+    // The screen's buttons. `finding` is a finding's "position" (its place in
+    // Diagnosis::all()); `kind` names one of its actions: "fix", "alsoFix" or
+    // "itsOn". A fix that throws something away waits for confirm().
+    Q_INVOKABLE void press(int finding, const QString& kind);
+    Q_INVOKABLE void sayItIsOn();
+    Q_INVOKABLE void printTestPage();
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void dismissConfirmation();
+    Q_INVOKABLE void openStuck(bool atHelpers);
+    Q_INVOKABLE void toggleEvidence();
+    // The still-stuck flow's "that worked": close it and look again.
+    Q_INVOKABLE void recheck();
+    Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
+
+    bool checking() const { return !diagnosis_; }
+    QVariantMap status() const;
+    bool hasBlocking() const;
+    QVariantMap blocking() const;
+    QVariantList others() const;
+    QString sectionTitle() const;
+    bool nothingFound() const;
+    QString secondFooterLabel() const;
+    QStringList allEvidence() const;
+    QString actionMessage() const;
+    bool permissionProblem() const { return permissionProblem_; }
+    bool userSaysItIsOn() const { return userSaysItIsOn_; }
+    void setUserSaysItIsOn(bool value);
+    bool showingEvidence() const { return showingEvidence_; }
+    void setShowingEvidence(bool value);
+    bool showingStuck() const { return showingStuck_; }
+    void setShowingStuck(bool value);
+    bool stuckStartsAtHelpers() const { return stuckStartsAtHelpers_; }
+    void setStuckStartsAtHelpers(bool value);
+    bool confirming() const { return pendingDestructiveFix_.has_value(); }
+    QString confirmTitle() const;
+    QString confirmLabel() const;
+    QString confirmMessage() const;
+
+  signals:
+    void diagnosisChanged();
+    void lastActionChanged();
+    void permissionProblemChanged();
+    void userSaysItIsOnChanged();
+    void showingEvidenceChanged();
+    void showingStuckChanged();
+    void stuckStartsAtHelpersChanged();
+    void pendingDestructiveFixChanged();
+
+  private:
+    void setDiagnosis(std::optional<Diagnosis> diagnosis);
+    void setLastAction(std::optional<std::string> message);
+    void setPermissionProblem(bool value);
+    void failedFix(const std::string& reason);
+
+    Services services_;
+    std::optional<Diagnosis> diagnosis_;
+    std::optional<std::string> lastAction_;
+    bool permissionProblem_ = false;
+    bool userSaysItIsOn_ = false;
+    bool showingEvidence_ = false;
+    bool showingStuck_ = false;
+    bool stuckStartsAtHelpers_ = false;
+    std::optional<Fix> pendingDestructiveFix_;
+};
+
+} // namespace tonerwise

@@ -1,0 +1,27 @@
+// The screen's texts that depend on what is shown.
+#pragma once
+
+#include "rules/Diagnosis.h"
+#include "rules/Fix.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace tonerwise::ScreenText {
+
+// The title over the findings that do not stop printing; `blocked` when a
+// finding that does is shown above them.
+QString sectionTitle(std::size_t count, bool blocked);
+
+// The footer's second button: it offers things to try when printing works.
+QString secondFooterLabel(const std::optional<Diagnosis>& onScreen);
+
+// The question asked before a fix that throws something away; empty with none.
+QString confirmTitle(const std::optional<Fix>& pending);
+
+// A supply's level as the user reads it; "—" when it is not known.
+QString levelText(std::optional<std::int64_t> level);
+
+} // namespace tonerwise::ScreenText

@@ -1,0 +1,39 @@
+// The window application: one window, the diagnosis screen over its model.
+#pragma once
+
+#include "DiagnosisModel.h"
+#include "Services.h"
+#include "stuck/StuckFlowMaker.h"
+
+#include <QVariantMap>
+#include <memory>
+
+class QQmlApplicationEngine;
+class QObject;
+
+namespace tonerwise::TonerwiseApp {
+
+// What the window is made of, made in one place: each service and model the
+// screen's root needs, and the root's required properties that hand them over.
+struct Composition {
+    std::unique_ptr<DiagnosisModel> model;
+    // Makes the still-stuck panel's flow over the system's assistants.
+    std::unique_ptr<StuckFlowMaker> stuckFlows;
+
+    QVariantMap rootProperties() const;
+};
+
+Composition compose(Services services);
+
+// The services the environment asks for: a recording's when TONERWISE_REPLAY
+// names one (a file that is not a recording ends the process with status 1
+// and one line, as --replay does), otherwise this computer's.
+Services servicesFromEnvironment();
+
+// Loads the window into `engine`; returns it, or null when it could not be made.
+QObject* load(QQmlApplicationEngine& engine, const Composition& composition);
+
+// Runs the window application to its end; returns the exit status.
+int run(int argc, char** argv);
+
+} // namespace tonerwise::TonerwiseApp

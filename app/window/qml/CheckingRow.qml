@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Controls
+
+// Shown alone while a check runs.
+Row {
+    spacing: 12
+
+    BusyIndicator {
+        id: spinner
+        running: true
+        width: Theme.pixels(22)
+        height: width
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: qsTr("Checking")
+    }
+    TextBlock {
+        anchors.verticalCenter: parent.verticalCenter
+        width: parent.width - spinner.width - parent.spacing
+        text: qsTr("Having a look at your printer…")
+        font.pointSize: Theme.title3
+    }
+}

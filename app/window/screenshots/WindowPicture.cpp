@@ -1,0 +1,135 @@
+// Draws the window offscreen in one named state and saves it as a PNG:
+//   window-picture STATE OUTPUT.png SOURCE_FOLDER
+// scripts/screenshots runs it for every state it lists.
+#include "app/CommandLineMode.h"
+#include "app/window/DiagnosisModel.h"
+#include "app/window/TonerwiseApp.h"
+
+#include <QEventLoop>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPromise>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+using namespace tonerwise;
+
+namespace {
+
+struct State {
+    std::string recording; // in the source folder; none: a check that never ends
+    // What fixes report; none: as the recording's services do.
+    std::optional<Fixes::Outcome> outcome;
+    // Done once the diagnosis is on screen.
+    std::function<void(DiagnosisModel&)> then;
+    double fontScale = 1;
+    QSize size{640, 800};
+};
+
+const Fix& blockingFix(const DiagnosisModel& model) {
+    return *model.diagnosis()->blocking()->fix;
+}
+
+const std::map<std::string, State>& states() {
+    static const std::map<std::string, State> all{
+        {"checking", {}},
+        {"paper-jam", {"examples/paper-jam.json"}},
+        {"paused-queue", {"examples/paused-queue.json"}},
+        {"other-wifi", {"examples/other-wifi.json"}},
+        {"vpn", {"examples/vpn.json"}},
+        {"local-network-permission", {"examples/local-network-permission.json"}},
+        {"duplicate-listing", {"examples/duplicate-listing.json"}},
+        {"duplicate-listing-dialog",
+         {"app/window/screenshots/duplicate-listing-kept-default.json",
+          {},
+          [](DiagnosisModel& model) {
+              const auto all = model.diagnosis()->all();
+              for (std::size_t i = 0; i < all.size(); ++i) {
+                  if (all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
+                      model.press(int(i), QStringLiteral("fix"));
+              }
+          }}},
+        {"low-ink-brother", {"examples/low-ink-brother.json"}},
+        {"all-fine", {"examples/all-fine.json"}},
+        {"fix-worked",
+         {"examples/paused-queue.json",
+          {},
+          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
+        {"failed-fix",
+         {"examples/paused-queue.json",
+          Fixes::Outcome::failed("cupsenable: Office: the print service did not answer"),
+          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
+        {"permission",
+         {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
+          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
+        {"evidence",
+         {"examples/paper-jam.json",
+          {},
+          [](DiagnosisModel& model) { model.setShowingEvidence(true); }}},
+        {"large-text", {"examples/paper-jam.json", {}, {}, 2, {560, 560}}},
+    };
+    return all;
+}
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+Services servicesFor(const State& state, const std::string& source) {
+    if (state.recording.empty()) {
+        static QPromise<PrinterWorld> never;
+        never.start();
+        return {[] { return never.future(); },
+                [](const Fix&) { return Fixes::Outcome::success(""); }};
+    }
+    auto services =
+        ReplayServices::make(CommandLineMode::readRecording(source + "/" + state.recording));
+    if (state.outcome)
+        services.apply = [outcome = *state.outcome](const Fix&) { return outcome; };
+    return services;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4 || !states().contains(argv[1])) {
+        std::fprintf(stderr, "usage: window-picture STATE OUTPUT.png SOURCE_FOLDER\nstates:");
+        for (const auto& [name, state] : states())
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const State& state = states().at(argv[1]);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QGuiApplication application(argc, argv);
+    if (state.fontScale != 1) {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(font.pointSizeF() * state.fontScale);
+        QGuiApplication::setFont(font);
+    }
+
+    auto composition = TonerwiseApp::compose(servicesFor(state, argv[3]));
+    QQmlApplicationEngine engine;
+    auto* window = qobject_cast<QQuickWindow*>(TonerwiseApp::load(engine, composition));
+    if (!window)
+        return 1;
+    window->resize(state.size);
+    settle(100);
+    if (state.then && composition.model->diagnosis())
+        state.then(*composition.model);
+    settle(300);
+    if (!window->grabWindow().save(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "can't write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The still-stuck panel's state: the things to try one at a time, then the two
+// assistants and the support request. The panel makes one when it opens and it
+// goes with the panel, so every opening starts afresh.
+#pragma once
+
+#include "assistants/Helper.h"
+#include "rules/Diagnosis.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tonerwise {
+
+class StuckFlow : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The panel's maker opens a flow")
+
+    // "remedyStep", "exhausted" or "conversation".
+    Q_PROPERTY(QString face READ faceName NOTIFY faceChanged)
+    Q_PROPERTY(QString introduction READ introduction NOTIFY faceChanged)
+    Q_PROPERTY(QString stepText READ stepText NOTIFY faceChanged)
+    Q_PROPERTY(QString remedyTitle READ remedyTitle NOTIFY faceChanged)
+    Q_PROPERTY(QString remedyDetail READ remedyDetail NOTIFY faceChanged)
+    Q_PROPERTY(QString heading READ heading NOTIFY faceChanged)
+    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY faceChanged)
+    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY faceChanged)
+    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY faceChanged)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY faceChanged)
+    Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY faceChanged)
+    Q_PROPERTY(QVariantList transcript READ transcriptRows NOTIFY transcriptChanged)
+    Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(QString supportNote READ supportNote WRITE setSupportNote NOTIFY supportNoteChanged)
+    Q_PROPERTY(QString supportStatus READ supportStatus NOTIFY supportStatusChanged)
+
+  public:
+    enum class Face { remedyStep, exhausted, conversation };
+    enum class Choice { local, cloud };
+
+    // What the diagnosis screen hands over when it opens the panel.
+    struct Inputs {
+        std::vector<std::string> evidence;
+        std::optional<Diagnosis> diagnosis; // none when no check has finished
+        bool startAtHelpers = false;
+    };
+    // A fresh assistant for each question.
+    using HelperMaker = std::function<std::unique_ptr<Helper>(Choice)>;
+    // The system's two assistants.
+    static HelperMaker systemHelpers();
+
+    StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent = nullptr);
+
+    Face face() const;
+    QString faceName() const;
+    QString introduction() const;
+    QString stepText() const;
+    QString remedyTitle() const;
+    QString remedyDetail() const;
+    QString heading() const;
+    bool localEnabled() const { return local_.enabled; }
+    QString localSubtitle() const { return local_.subtitle; }
+    QString localRemedy() const { return local_.remedy; }
+    QString settingsLabel() const { return local_.settingsLabel; }
+    QString conversationNote() const;
+    QVariantList transcriptRows() const;
+    bool thinking() const { return thinking_; }
+    QString problem() const { return problem_; }
+    QString draft() const { return draft_; }
+    void setDraft(const QString& draft);
+    bool canSend() const;
+    QString supportNote() const { return supportNote_; }
+    void setSupportNote(const QString& note);
+    QString supportStatus() const { return supportStatus_; }
+
+    const std::set<std::string>& tried() const { return tried_; }
+    std::optional<Choice> chosen() const { return chosen_; }
+    const std::vector<HelperTurn>& transcript() const { return transcript_; }
+
+    // The buttons. "That worked" is not here: it asks the screen to close the
+    // panel, and nothing of the flow may run after that.
+    Q_INVOKABLE void didntHelp();
+    Q_INVOKABLE void skip();
+    Q_INVOKABLE void startAgain();
+    Q_INVOKABLE void chooseLocal() { choose(Choice::local); }
+    Q_INVOKABLE void chooseCloud() { choose(Choice::cloud); }
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void backToList();
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void sendSupport();
+    Q_INVOKABLE void copySupport();
+
+  signals:
+    void faceChanged();
+    void transcriptChanged();
+    void thinkingChanged();
+    void problemChanged();
+    void draftChanged();
+    void canSendChanged();
+    void supportNoteChanged();
+    void supportStatusChanged();
+
+  private:
+    // The on-device option as the assistant describes it, read once each time
+    // the face changes so that its parts agree.
+    struct LocalOption {
+        bool enabled = false;
+        QString subtitle;
+        QString remedy;        // empty: none
+        QString settingsLabel; // empty: no settings button
+        QString settingsAddress;
+    };
+    static LocalOption localOption();
+
+    void choose(Choice choice);
+    QCoro::Task<> ask(std::optional<std::string> note);
+    std::string openingMessage() const;
+    std::string report() const;
+    void faceMoved();
+    void setTried(std::set<std::string> tried);
+    void setChosen(std::optional<Choice> chosen);
+    void setTranscript(std::vector<HelperTurn> transcript);
+    void setThinking(bool thinking);
+    void setProblem(QString problem);
+    void setSupportStatus(QString status);
+
+    Inputs inputs_;
+    HelperMaker helpers_;
+    LocalOption local_;
+
+    std::set<std::string> tried_;
+    std::optional<Choice> chosen_;
+    std::vector<HelperTurn> transcript_;
+    QString draft_;
+    bool thinking_ = false;
+    QString problem_; // empty: none
+    QString supportNote_;
+    QString supportStatus_; // empty: none
+};
+
+} // namespace tonerwise

@@ -1,0 +1,151 @@
+import QtQuick
+import QtTest
+import Tonerwise.Window
+
+TestCase {
+    id: testCase
+    name: "StuckPanel"
+    visible: true
+    when: windowShown
+    width: 600
+    height: 900
+
+    Component {
+        id: panelComponent
+        StuckPanel {
+            width: testCase.width
+            maker: stuckMaker
+            evidence: ["Office: printer-state=3"]
+        }
+    }
+
+    function open(startAtHelpers) {
+        const panel = createTemporaryObject(panelComponent, testCase, {startAtHelpers: startAtHelpers})
+        verify(panel)
+        return panel
+    }
+    function child(panel, name) {
+        const found = findChild(panel, name)
+        verify(found, name)
+        return found
+    }
+    function named(item, name) {
+        let found = item.objectName === name ? [item] : []
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i)
+            found = found.concat(named(children[i], name))
+        return found
+    }
+    function inside(item, panel) {
+        for (let up = item; up; up = up.parent)
+            if (up === panel)
+                return true
+        return false
+    }
+
+    function init() {
+        desk.setModelReady(true)
+        desk.holdAnswers(false)
+    }
+
+    function test_walkingTheList() {
+        const panel = open(false)
+        compare(child(panel, "introduction").text,
+                "I can't see what's wrong from here — but there are a few things that fix most printers. Let's go through them.")
+        compare(child(panel, "stepText").text, "Step 1 of 8")
+        compare(child(panel, "remedyTitle").text, "Switch the printer off, then on again")
+
+        mouseClick(child(panel, "didntHelp"))
+        compare(child(panel, "introduction").text, "Right, next one.")
+        compare(child(panel, "stepText").text, "Step 2 of 8")
+        compare(child(panel, "remedyTitle").text, "Look at the printer itself")
+
+        mouseClick(child(panel, "skip"))
+        compare(child(panel, "heading").text,
+                "That's everything I know to try, and I'm not going to pretend I know what's wrong. Two ways I can keep going:")
+
+        mouseClick(child(panel, "startAgain"))
+        compare(child(panel, "stepText").text, "Step 1 of 8")
+        compare(child(panel, "introduction").text,
+                "I can't see what's wrong from here — but there are a few things that fix most printers. Let's go through them.")
+    }
+
+    function test_thatWorkedAsksTheScreen() {
+        const panel = open(false)
+        const worked = signalSpy.createObject(testCase, {target: panel, signalName: "worked"})
+        mouseClick(child(panel, "thatWorked"))
+        compare(worked.count, 1)
+        compare(child(panel, "stepText").text, "Step 1 of 8")
+    }
+
+    function test_openedForTheAssistants() {
+        const panel = open(true)
+        compare(child(panel, "heading").text,
+                "Two assistants can talk it through with you. Either is fine to use whenever you like — you don't have to be stuck.")
+        mouseClick(child(panel, "startAgain"))
+        compare(child(panel, "introduction").text,
+                "I can't see what's wrong from here — but there are a few things that fix most printers. Let's go through them.")
+    }
+
+    function test_anUnavailableOnDeviceAssistantDoesNotReact() {
+        desk.setModelReady(false)
+        const panel = open(true)
+        const option = child(panel, "localOption")
+        verify(!option.enabled)
+        compare(option.opacity, 0.55)
+        verify(child(panel, "localRemedy").visible)
+        verify(!child(panel, "openSettings").visible)
+        const asked = desk.questions
+        mouseClick(option)
+        option.Accessible.pressAction()
+        verify(child(panel, "heading"))
+        compare(desk.questions, asked)
+    }
+
+    function test_returnSendsOnlyWhenSendIsEnabled() {
+        const panel = open(true)
+        desk.holdAnswers(true)
+        mouseClick(child(panel, "localOption"))
+        const draft = child(panel, "draft")
+        verify(draft.activeFocus)
+        verify(child(panel, "thinking").visible)
+        const asked = desk.questions
+
+        keyClick("O"); keyClick("k")
+        verify(!child(panel, "send").enabled)
+        keyClick(Qt.Key_Return)
+        compare(draft.text, "Ok")
+        compare(desk.questions, asked)
+
+        desk.releaseAnswers()
+        tryVerify(() => !child(panel, "thinking").visible)
+        verify(child(panel, "send").enabled)
+        desk.holdAnswers(false)
+        keyClick(Qt.Key_Return)
+        compare(draft.text, "")
+        compare(desk.questions, asked + 1)
+        const turns = named(panel, "turn").map(label => label.text)
+        compare(turns.length, 4)
+        compare(turns[2], "Ok")
+    }
+
+    function test_everyControlIsNamedAndInReadingOrder() {
+        const panel = open(true)
+        const first = child(panel, "localOption")
+        verify(first.activeFocus)
+        const names = []
+        let item = first
+        do {
+            names.push(item.Accessible.name)
+            item = item.nextItemInFocusChain(true)
+        } while (item !== first && inside(item, panel) && names.length < 20)
+        compare(names, ["The assistant that stays on this computer", "The assistant that goes online",
+                        "Anything you want to add", "Send for help", "Copy it instead",
+                        "Start the list again"])
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+}

@@ -1,0 +1,215 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tonerwise.Window
+
+// What a user does on the screen, clicked through.
+TestCase {
+    id: test
+    name: "Screen"
+    width: 640
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component {
+        id: screen
+        DiagnosisView {
+            width: 640
+            height: 800
+        }
+    }
+
+    // A printer that does not answer, found by a check that could not browse.
+    readonly property var asleep: ({
+        discovery: { notChecked: { reason: "switched off for this test" } },
+        link: { kind: "wifi", vpnActive: false },
+        queues: [{
+            name: "Office", displayName: "Office", isDefault: true, state: 3,
+            deviceURI: "ipp://192.168.1.9/ipp/print", makeAndModel: "Canon Laser",
+            markers: [], pendingJobs: 0,
+            reasons: [{ kind: "offline", raw: "offline-report", severity: "report" }]
+        }]
+    })
+    // One printer listed twice under names with markup in them; the one in
+    // use is right, so the other may be deleted.
+    readonly property var markup: ({
+        discovery: { sawPrinter: {} },
+        link: { kind: "wifi", vpnActive: false },
+        queues: [{
+            name: "Study", displayName: "Study <b>Printer</b>", isDefault: true, state: 3,
+            deviceURI: "ipp://192.168.1.7/ipp/print", makeAndModel: "HP <i>LaserJet</i> 400",
+            markers: [], pendingJobs: 0, reasons: []
+        }, {
+            name: "Study_2", displayName: "Study <b>Printer</b> (2)", isDefault: false,
+            state: 3, deviceURI: "ipp://192.168.1.7/ipp/print",
+            makeAndModel: "Generic PostScript Printer", markers: [], pendingJobs: 0, reasons: []
+        }]
+    })
+
+    function show(recording) {
+        const model = bench.model(typeof recording === "string" ? recording
+                                                                 : JSON.stringify(recording))
+        const view = createTemporaryObject(screen, test, { model: model,
+                                                              stuckFlows: bench.stuckFlows })
+        verify(view)
+        tryCompare(model, "checking", false)
+        waitForRendering(view)
+        return view
+    }
+
+    function everything(item, found) {
+        found = found || []
+        for (let i = 0; i < item.children.length; ++i) {
+            found.push(item.children[i])
+            everything(item.children[i], found)
+        }
+        return found
+    }
+    // The whole window, the dialog's layer included.
+    function shown() {
+        return everything(test.Window.window.contentItem).filter(item => item.visible)
+    }
+    function isButton(item) {
+        return typeof item.clicked === "function" && item.text !== undefined
+    }
+    function buttons() {
+        return shown().filter(isButton)
+    }
+    function button(text) {
+        const found = buttons().filter(item => item.text === text)
+        verify(found.length === 1, "one button \"" + text + "\", found " + found.length
+               + " among " + buttons().map(b => b.text))
+        return found[0]
+    }
+    function noButton(text) {
+        verify(buttons().every(item => item.text !== text), "no button \"" + text + "\"")
+    }
+    function texts() {
+        return shown().filter(item => item.textFormat !== undefined && item.text !== undefined
+                                     && !isButton(item)).map(item => item.text)
+    }
+    function test_aDestructiveFixAsksFirst() {
+        const view = show("paused-queue")
+        mouseClick(button("Throw away the stuck page"))
+        tryVerify(() => view.model.confirming)
+        tryVerify(() => texts().includes("Throw away everything waiting to print?"))
+        verify(texts().includes("This throws away what was waiting to print. You can print it again afterwards."))
+
+        mouseClick(button("Never mind"))
+        tryVerify(() => !view.model.confirming)
+        tryVerify(() => buttons().every(b => b.text !== "Never mind"))
+        wait(50)
+        compare(bench.applied, [])
+        verify(!view.model.checking)
+
+        mouseClick(button("Throw away the stuck page"))
+        tryVerify(() => buttons().some(b => b.text === "Never mind"))
+        // The dialog's own button, not the card's.
+        const inDialog = buttons().filter(b => b.text === "Throw away the stuck page"
+                                               && b.objectName === "confirmFix")
+        compare(inDialog.length, 1)
+        mouseClick(inDialog[0])
+        tryCompare(bench, "applied", ["Throw away the stuck page"])
+        tryVerify(() => !view.model.confirming)
+    }
+
+    function test_escapeDismissesTheDialog() {
+        const view = show("paused-queue")
+        mouseClick(button("Throw away the stuck page"))
+        tryVerify(() => buttons().some(b => b.text === "Never mind"))
+        tryVerify(() => button("Never mind").activeFocus)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !view.model.confirming)
+        wait(50)
+        compare(bench.applied, [])
+    }
+
+    function test_itsAlreadyOnGoesAwayAfterTheCheck() {
+        const view = show(asleep)
+        verify(texts().includes("Your printer isn't answering"))
+        mouseClick(button("It's already on"))
+        tryVerify(() => view.model.userSaysItIsOn)
+        tryCompare(view.model, "checking", false)
+        // The finding is back, without its button.
+        verify(texts().includes("Your printer isn't answering"))
+        noButton("It's already on")
+        compare(bench.applied, [])
+    }
+
+    function test_theEvidencePanelShowsEveryLineInOrder() {
+        const view = show("duplicate-listing")
+        verify(view.model.allEvidence.length > 2)
+        for (const line of view.model.allEvidence)
+            verify(!texts().includes(line))
+        mouseClick(button("Show me what I checked"))
+        tryVerify(() => buttons().some(b => b.text === "Hide what I checked"))
+        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
+        compare(lines, view.model.allEvidence)
+        mouseClick(button("Hide what I checked"))
+        tryVerify(() => shown().every(item => !(item instanceof TextEdit)))
+        button("Show me what I checked")
+    }
+
+    function test_nothingIsClickableWhileChecking() {
+        const view = show("paper-jam")
+        verify(buttons().length >= 4)
+        bench.holdChecks()
+        mouseClick(button("Check again"))
+        tryCompare(view.model, "checking", true)
+        compare(buttons().map(b => b.text), [])
+        verify(texts().includes("Having a look at your printer…"))
+        bench.releaseChecks()
+        tryCompare(view.model, "checking", false)
+        button("Check again")
+        verify(!texts().includes("Having a look at your printer…"))
+    }
+
+    function test_aFailedFixShowsItsReason() {
+        const view = show("paused-queue")
+        bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
+        mouseClick(button("Start printing again"))
+        tryVerify(() => texts().includes("That didn't work, and I don't know why."))
+        verify(texts().includes("I'd rather tell you than pretend it did."))
+        verify(!texts().includes("Printing is paused"))
+        mouseClick(button("Show me what I checked"))
+        tryVerify(() => shown().some(item => item instanceof TextEdit))
+        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
+        // The failure's one line first, then the stuck job's, as before.
+        compare(lines[0], "cupsenable: Kitchen_Inkjet: the print service did not answer")
+        verify(!lines.some(line => line.indexOf("paused") >= 0))
+        compare(bench.applied, ["Start printing again"])
+    }
+
+    function test_aRefusedFixSaysWhy() {
+        show("paused-queue")
+        bench.fixesAreRefused()
+        mouseClick(button("Start printing again"))
+        tryVerify(() => texts().includes("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can."))
+        verify(texts().includes("Printing is paused"))
+    }
+
+    function test_markupInDataIsShownAsItIs() {
+        const view = show(markup)
+        mouseClick(button("Show me what I checked"))
+        mouseClick(button("Delete the duplicate listing"))
+        tryVerify(() => view.model.confirming)
+        tryVerify(() => texts().includes("Delete the duplicate listing for “Study <b>Printer</b> (2)”?"))
+        const withMarkup = shown().filter(item => typeof item.text === "string"
+                                                   && item.text.indexOf("<") >= 0
+                                                   && item.textFormat !== undefined)
+        compare(withMarkup.map(item => item.text).sort(), [
+            "Delete the duplicate listing for “Study <b>Printer</b> (2)”?",
+            "Study <b>Printer</b>",
+            "Study: HP <i>LaserJet</i> 400 [default]"])
+        for (const item of withMarkup)
+            compare(item.textFormat, Text.PlainText, item.text)
+        // And drawn so: as wide as the text with its tags, which rich text drops.
+        const name = withMarkup.find(item => item.text === "Study <b>Printer</b>")
+        metrics.font = name.font
+        metrics.text = name.text
+        fuzzyCompare(name.implicitWidth, metrics.advanceWidth, 2)
+    }
+
+    TextMetrics { id: metrics }
+}
