@@ -10,7 +10,7 @@ Column {
     required property StuckFlow flow
 
     spacing: 12
-    Component.onCompleted: draft.forceActiveFocus(Qt.TabFocusReason)
+    Component.onCompleted: draft.forceActiveFocus()
 
     Repeater {
         model: conversation.flow.transcript
@@ -24,15 +24,13 @@ Column {
             Symbol {
                 id: icon
                 symbol: turn.modelData.fromUser ? "person" : "sparkles"
-                size: Theme.pixels(14)
+                size: Theme.pixels(17)
                 color: Theme.secondary
-                x: (20 - width) / 2
-                y: 1
             }
             TextBlock {
                 id: said
                 objectName: "turn"
-                x: 30
+                x: Math.max(20, icon.width) + 10
                 width: parent.width - x
                 text: turn.modelData.text
                 Accessible.name: (turn.modelData.fromUser ? qsTr("You said: %1")

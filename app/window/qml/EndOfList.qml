@@ -9,8 +9,8 @@ Column {
     required property StuckFlow flow
 
     spacing: 12
-    // Whoever moved here by keyboard goes on from the first option that works.
-    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
+    // Whoever moved here goes on from the first option that works, by keyboard too.
+    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus()
 
     TextBlock {
         objectName: "heading"

@@ -11,8 +11,8 @@ Column {
     signal worked()
 
     spacing: 14
-    // Whoever moved here by keyboard goes on from the first button.
-    Component.onCompleted: thatWorked.forceActiveFocus(Qt.TabFocusReason)
+    // Whoever moved here goes on from the first button, by keyboard too.
+    Component.onCompleted: thatWorked.forceActiveFocus()
 
     TextBlock {
         objectName: "introduction"

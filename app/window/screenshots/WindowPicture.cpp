@@ -2,8 +2,12 @@
 //   window-picture STATE OUTPUT.png SOURCE_FOLDER
 // scripts/screenshots runs it for every state it lists.
 #include "app/CommandLineMode.h"
+#include "app/MailPrograms.h"
+#include "app/Workspace.h"
 #include "app/window/DiagnosisModel.h"
 #include "app/window/TonerwiseApp.h"
+#include "app/window/stuck/StuckFlow.h"
+#include "app/window/stuck/tests/FakeLanguageModel.h"
 
 #include <QEventLoop>
 #include <QFont>
@@ -30,7 +34,47 @@ struct State {
     std::function<void(DiagnosisModel&)> then;
     double fontScale = 1;
     QSize size{640, 800};
+    // Done in the still-stuck panel once it is open.
+    std::function<void(StuckFlow&)> stuck;
 };
+
+// The on-device assistant in pictures: a model that answers from a script,
+// or never while `holding`.
+void onDeviceModel(std::vector<std::string> answers, bool holding = false) {
+    static auto model = std::make_shared<testing::FakeLanguageModel>();
+    model->script.clear();
+    for (auto& answer : answers)
+        model->script.push_back(LanguageModel::Answer{std::move(answer)});
+    model->holding = holding;
+    SystemLanguageModel::replace(model);
+}
+
+// The desktop's mail program: there is one that takes the message, or none.
+void mailProgram(bool present) {
+    MailPrograms::setCheck([present] { return present; });
+    Workspace::setOpener([](const std::string&) { return true; });
+}
+
+// A still-stuck state: the panel opened by "It still won't print" (or "Ask a
+// question"), over a printer with nothing wrong, so that it fits the picture.
+State stuck(bool atHelpers, std::function<void(StuckFlow&)> steps,
+            std::function<void()> before = {}) {
+    return {"examples/all-fine.json",
+            {},
+            [atHelpers, before](DiagnosisModel& model) {
+                if (before)
+                    before();
+                model.openStuck(atHelpers);
+            },
+            1,
+            {640, 1000},
+            std::move(steps)};
+}
+
+void supportRequest(StuckFlow& flow) {
+    flow.setSupportNote("It prints blank pages since the new router.");
+    flow.sendSupport();
+}
 
 const Fix& blockingFix(const DiagnosisModel& model) {
     return *model.diagnosis()->blocking()->fix;
@@ -73,6 +117,33 @@ const std::map<std::string, State>& states() {
           {},
           [](DiagnosisModel& model) { model.setShowingEvidence(true); }}},
         {"large-text", {"examples/paper-jam.json", {}, {}, 2, {560, 560}}},
+        {"stuck-step-1", stuck(false, [](StuckFlow&) {})},
+        {"stuck-step-2", stuck(false, [](StuckFlow& flow) { flow.didntHelp(); })},
+        {"stuck-end-of-list", stuck(false, [](StuckFlow& flow) { flow.skip(); })},
+        {"stuck-assistants", stuck(true, [](StuckFlow&) {})},
+        {"stuck-conversation",
+         stuck(
+             true,
+             [](StuckFlow& flow) {
+                 flow.chooseLocal();
+                 flow.setDraft("Yes, the light is green and it isn't blinking.");
+                 flow.send();
+             },
+             [] {
+                 onDeviceModel({"Is the printer's light on, and is it steady or blinking?",
+                                "Then let's check the paper: take the stack out, square it, and "
+                                "slide it back in until it stops. Did a page come out?"});
+             })},
+        {"stuck-thinking", stuck(
+                               true,
+                               [](StuckFlow& flow) {
+                                   flow.chooseLocal();
+                                   flow.setDraft("It says PC LOAD LETTER");
+                               },
+                               [] { onDeviceModel({"Is the printer's light on?"}, true); })},
+        {"stuck-failure", stuck(true, [](StuckFlow& flow) { flow.chooseCloud(); })},
+        {"stuck-support-copied", stuck(true, supportRequest, [] { mailProgram(false); })},
+        {"stuck-support-mail", stuck(true, supportRequest, [] { mailProgram(true); })},
     };
     return all;
 }
@@ -127,6 +198,15 @@ int main(int argc, char** argv) {
     if (state.then && composition.model->diagnosis())
         state.then(*composition.model);
     settle(300);
+    if (state.stuck) {
+        auto* flow = window->findChild<StuckFlow*>();
+        if (!flow) {
+            std::fprintf(stderr, "no still-stuck panel in %s\n", argv[1]);
+            return 1;
+        }
+        state.stuck(*flow);
+        settle(300);
+    }
     if (!window->grabWindow().save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "can't write %s\n", argv[2]);
         return 1;

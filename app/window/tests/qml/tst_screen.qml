@@ -211,5 +211,39 @@ TestCase {
         fuzzyCompare(name.implicitWidth, metrics.advanceWidth, 2)
     }
 
+    function test_theStillStuckPanelInTheFooter() {
+        const view = show("paper-jam")
+        mouseClick(button("It still won't print"))
+        tryVerify(() => texts().includes("Step 1 of 8"))
+        // Where a new panel would start changes; the open one stays.
+        mouseClick(button("Ask a question"))
+        verify(view.model.stuckStartsAtHelpers)
+        verify(texts().includes("Step 1 of 8"))
+
+        // It was handed the diagnosis on screen and every evidence line.
+        mouseClick(button("Skip these and ask for help"))
+        mouseClick(button("Copy it instead"))
+        pasted.clear()
+        pasted.paste()
+        verify(pasted.text.indexOf("Printer: Office Laser") >= 0, pasted.text)
+        verify(view.model.allEvidence.length > 0)
+        for (const line of view.model.allEvidence)
+            verify(pasted.text.indexOf("\n  " + line + "\n") >= 0, line)
+
+        mouseClick(button("Start the list again"))
+        mouseClick(button("That worked"))
+        tryCompare(view.model, "showingStuck", false)
+        tryCompare(view.model, "checking", false)
+        noButton("That worked")
+
+        mouseClick(button("Ask a question"))
+        tryVerify(() => texts().includes("Two assistants can talk it through with you. Either is fine to use whenever you like — you don't have to be stuck."))
+    }
+
+    TextEdit {
+        id: pasted
+        visible: false
+        textFormat: TextEdit.PlainText
+    }
     TextMetrics { id: metrics }
 }
