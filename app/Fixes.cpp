@@ -122,7 +122,8 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [](const Fix::AllowLocalNetwork&) {
                 openSettingsPage(AppInfo::localNetworkURLKey);
                 return Outcome::success(
-                    "Switch Tonerwise on in the window that opened, then press \"Check again\".");
+                    "The page that opened explains how to let this computer see your network. Once "
+                    "that's done, press \"Check again\".");
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },

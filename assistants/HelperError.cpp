@@ -5,7 +5,7 @@ namespace tonerwise {
 namespace {
 struct Sentence {
     std::string operator()(const HelperError::LocalUnavailable& error) const {
-        return "The helper on this Mac isn't available — " + error.reason + ".";
+        return "The helper on this computer isn't available — " + error.reason + ".";
     }
     std::string operator()(const HelperError::Failed& error) const {
         return "That didn't work: " + error.description;

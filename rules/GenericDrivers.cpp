@@ -16,8 +16,8 @@ bool isGenericDriver(std::string_view makeAndModel) {
 std::string driverDetail(std::string_view makeAndModel) {
     std::string detail =
         "Your computer is using a general-purpose stand-in instead of the software made for this "
-        "model, so pages come out wrong. Try Software Update first \u2014 Apple supplies the "
-        "software for most printers, and if it has yours it will install it for you.";
+        "model, so pages come out wrong. Try Software Update first \u2014 your system supplies "
+        "the software for most printers, and if it has yours it will install it for you.";
     if (auto maker = Maker::identify(makeAndModel))
         return detail + " If that doesn't have it, " + maker->name +
                " have it on their own support site, and the button below opens it.";
@@ -28,7 +28,7 @@ std::string driverDetail(std::string_view makeAndModel) {
 
 std::string driverQuery(std::string_view makeAndModel) {
     auto maker = Maker::identify(makeAndModel);
-    return (maker ? maker->name + " " : "") + "printer driver macOS";
+    return (maker ? maker->name + " " : "") + "printer driver Linux";
 }
 
 } // namespace Rules

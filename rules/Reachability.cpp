@@ -69,7 +69,7 @@ Finding cannotSeeNetwork() {
             "That might be me rather than you \u2014 I may not have been given permission to look "
             "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer.",
             {"discovery: no services found at all \u2014 cause is ambiguous",
-             "macOS provides no API to read Local Network authorisation"},
+             "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
             Fix::allowLocalNetwork(),
             std::nullopt};
 }

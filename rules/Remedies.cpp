@@ -21,15 +21,15 @@ const std::vector<Remedy>& all() {
         {"unplug", "Unplug the printer from the wall for a minute",
          "Not just off at the button \u2014 out at the socket, for a full minute, then back in. "
          "This clears things that switching off doesn't."},
-        {"same-wifi", "Check the printer is on the same Wi-Fi as this Mac",
+        {"same-wifi", "Check the printer is on the same Wi-Fi as this computer",
          "On the printer's own menu, look at its network or Wi-Fi setting. After a new router, "
          "printers often stay joined to the old network."},
-        {"re-add", "Remove the printer from this Mac and add it again",
-         "In System Settings, under Printers & Scanners, remove it and add it back. This rebuilds "
-         "everything your Mac knows about it."},
-        {"restart-mac", "Restart this Mac",
+        {"re-add", "Remove the printer from this computer and add it again",
+         "In Settings, under Printers, remove it and add it back. This rebuilds everything your "
+         "computer knows about it."},
+        {"restart-mac", "Restart this computer",
          "Last on the list because it's the most disruptive, not because it never works \u2014 it "
-         "clears the part of your Mac that talks to printers."},
+         "clears the part of your computer that talks to printers."},
     };
     return remedies;
 }

@@ -65,8 +65,8 @@ TEST_F(OpenPage, EachFixOpensItsAddressAndSaysSo) {
          "Brother's support page is open. Find your model, download the software, then come "
          "back and press \"Check again\"."},
         {"no maker: a search",
-         Fix::findDriver(std::nullopt, "printer driver macOS"),
-         {"https://duckduckgo.com/?q=printer%20driver%20macOS"},
+         Fix::findDriver(std::nullopt, "printer driver Linux"),
+         {"https://duckduckgo.com/?q=printer%20driver%20Linux"},
          unknownMake},
         {"cartridges",
          Fix::findCartridges({}, "Brother Model 2350 ink cartridge"),
@@ -80,7 +80,8 @@ TEST_F(OpenPage, EachFixOpensItsAddressAndSaysSo) {
         {"local network",
          Fix::allowLocalNetwork(),
          {"https://wiki.debian.org/Avahi"},
-         "Switch Tonerwise on in the window that opened, then press \"Check again\"."},
+         "The page that opened explains how to let this computer see your network. Once that's "
+         "done, press \"Check again\"."},
         {"guidance", Fix::guidance("add-printer"), {}, ""},
         {"look again", Fix::lookAgain(), {}, ""},
     };

@@ -63,10 +63,10 @@ TEST(HelperError, EqualOnlyWithSameCaseAndPayload) {
 
 TEST(HelperError, SentencesShownToTheUser) {
     EXPECT_EQ(
-        HelperError::localUnavailable("your Mac is still getting it ready — try again shortly")
+        HelperError::localUnavailable("your computer is still getting it ready — try again shortly")
             .sentence(),
-        "The helper on this Mac isn't available — your Mac is still getting it ready — try "
-        "again shortly.");
+        "The helper on this computer isn't available — your computer is still getting it ready — "
+        "try again shortly.");
     EXPECT_EQ(HelperError::failed("no service configured").sentence(),
               "That didn't work: no service configured");
     EXPECT_EQ(HelperError::offline().sentence(),

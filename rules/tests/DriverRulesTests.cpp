@@ -10,8 +10,8 @@ using Rules::families::genericDrivers;
 
 const std::string standIn =
     "Your computer is using a general-purpose stand-in instead of the software made for this "
-    "model, so pages come out wrong. Try Software Update first \u2014 Apple supplies the software "
-    "for most printers, and if it has yours it will install it for you.";
+    "model, so pages come out wrong. Try Software Update first \u2014 your system supplies the "
+    "software for most printers, and if it has yours it will install it for you.";
 
 TEST(GenericDrivers, RecognisesStandIns) {
     struct Case {
@@ -49,7 +49,7 @@ TEST(GenericDrivers, DefaultQueueWithAKnownMaker) {
                                  "site, and the button below opens it.",
                        {"Home: printer-make-and-model = Brother Generic Laser"},
                        Fix::openSoftwareUpdate(),
-                       Fix::findDriver(Maker::all()[1], "Brother printer driver macOS")}));
+                       Fix::findDriver(Maker::all()[1], "Brother printer driver Linux")}));
 }
 
 TEST(GenericDrivers, DefaultQueueWithAnUnknownMaker) {
@@ -59,7 +59,7 @@ TEST(GenericDrivers, DefaultQueueWithAnUnknownMaker) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].detail, standIn + " If that doesn't have it, the firm that made the printer "
                                          "will have it on their support site.");
-    EXPECT_EQ(found[0].alsoFix, Fix::findDriver(std::nullopt, "printer driver macOS"));
+    EXPECT_EQ(found[0].alsoFix, Fix::findDriver(std::nullopt, "printer driver Linux"));
 }
 
 TEST(GenericDrivers, OnlyQueuesFlaggedDefault) {
@@ -78,8 +78,8 @@ TEST(GenericDrivers, OnlyQueuesFlaggedDefault) {
 }
 
 TEST(GenericDrivers, QueryNamesTheMakerOnly) {
-    EXPECT_EQ(Rules::driverQuery("HP Model 8010 v2"), "HP printer driver macOS");
-    EXPECT_EQ(Rules::driverQuery("Kyocera Model 2040"), "printer driver macOS");
+    EXPECT_EQ(Rules::driverQuery("HP Model 8010 v2"), "HP printer driver Linux");
+    EXPECT_EQ(Rules::driverQuery("Kyocera Model 2040"), "printer driver Linux");
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
          "cannot-see-network",
          Confidence::likely,
          {"discovery: no services found at all \u2014 cause is ambiguous",
-          "macOS provides no API to read Local Network authorisation"}},
+          "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"}},
     };
     for (const Case& c : cases) {
         auto found = reachability(c.world);
