@@ -7,7 +7,9 @@
                                       for "localhost" that nobody vouches for
   fake_service.py ROUTE...            answers the requests the routes name, and
                                       any other with 404:
-    --answer METHOD PATH STATUS BODY  answers METHOD PATH with STATUS and BODY
+    --answer METHOD PATH STATUS BODY  answers METHOD PATH with STATUS and BODY; given
+                                      again for the same request, the answers follow
+                                      one another and the last one repeats
     --delay METHOD PATH SECONDS       holds that answer back; "forever" never sends it
     --hang-up METHOD PATH             closes the connection instead of answering
     --location URL                    adds a Location header to every answer
@@ -26,11 +28,11 @@ import tempfile
 import threading
 import time
 
-ANSWERS = {}  # (method, path or None for any) -> (status, body)
+ANSWERS = {}  # (method, path or None for any) -> [(status, body), ...]
 DELAYS = {}   # (method, path or None) -> seconds, or None for ever
 HANG_UPS = set()  # (method, path)
 LOCATION = None
-PRINTING = threading.Lock()
+LOCK = threading.Lock()  # one record printed, one answer taken at a time
 
 
 def lookup(table, method, path, default):
@@ -43,7 +45,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(length).decode("utf-8")
         record = {"method": self.command, "path": self.path,
                   "headers": [[k, v] for k, v in self.headers.items()], "body": body}
-        with PRINTING:
+        with LOCK:
             sys.stdout.write(json.dumps(record) + "\n")
             sys.stdout.flush()
         delay = lookup(DELAYS, self.command, self.path, 0)
@@ -53,7 +55,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if (self.command, self.path) in HANG_UPS:
             self.close_connection = True
             return
-        status, text = lookup(ANSWERS, self.command, self.path, (404, ""))
+        with LOCK:
+            answers = lookup(ANSWERS, self.command, self.path, [(404, "")])
+            status, text = answers.pop(0) if len(answers) > 1 else answers[0]
         answer = text.encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", "application/json")
@@ -83,15 +87,14 @@ if TLS:
     arguments = arguments[1:]
 if arguments[:1] == ["--silent"]:
     DELAYS[("POST", None)] = None
-    ANSWERS[("POST", None)] = (200, "")
 elif not arguments[0].startswith("--"):
-    ANSWERS[("POST", None)] = (int(arguments[0]), arguments[1])
+    ANSWERS[("POST", None)] = [(int(arguments[0]), arguments[1])]
 else:
     while arguments:
         option = arguments.pop(0)
         if option == "--answer":
             method, path, status, body = arguments[:4]
-            ANSWERS[(method, path)] = (int(status), body)
+            ANSWERS.setdefault((method, path), []).append((int(status), body))
             arguments = arguments[4:]
         elif option == "--delay":
             method, path, seconds = arguments[:3]

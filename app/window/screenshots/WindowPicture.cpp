@@ -8,6 +8,8 @@
 #include "app/window/TonerwiseApp.h"
 #include "app/window/stuck/StuckFlow.h"
 #include "app/window/stuck/tests/FakeLanguageModel.h"
+#include "assistants/tests/FakeService.h"
+#include "assistants/tests/TemporaryInfo.h"
 
 #include <QEventLoop>
 #include <QFont>
@@ -20,6 +22,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 using namespace tonerwise;
@@ -47,6 +51,41 @@ void onDeviceModel(std::vector<std::string> answers, bool holding = false) {
         model->script.push_back(LanguageModel::Answer{std::move(answer)});
     model->holding = holding;
     SystemLanguageModel::replace(model);
+}
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The on-device assistant in pictures the whole way: a language-model server
+// on 127.0.0.1 that answers from a script, the last answer repeating.
+void onDeviceServer(const std::vector<std::string>& answers) {
+    static std::optional<testing::FakeService> server;
+    static std::optional<testing::TemporaryInfo> info;
+    QStringList arguments{"--answer", "GET", "/v1/models", "200", R"({"data":[{"id":"tiny"}]})"};
+    for (const auto& answer : answers)
+        arguments
+            << "--answer"
+            << "POST"
+            << "/v1/chat/completions"
+            << "200"
+            << QString::fromStdString(
+                   nlohmann::json{{"choices", {{{"message", {{"content", answer}}}}}}}.dump());
+    server.emplace(arguments);
+    info.emplace(
+        nlohmann::json{{"TonerwiseLocalModelURL", "http://127.0.0.1:" + server->port() + "/v1"}});
+    qAddPostRoutine([] {
+        info.reset();
+        server.reset();
+    });
+}
+
+// Until the assistant has answered, for at most five seconds.
+void answered(const StuckFlow& flow) {
+    for (int waited = 0; flow.thinking() && waited < 5000; waited += 20)
+        settle(20);
 }
 
 // The desktop's mail program: there is one that takes the message, or none.
@@ -134,6 +173,21 @@ const std::map<std::string, State>& states() {
                                 "Then let's check the paper: take the stack out, square it, and "
                                 "slide it back in until it stops. Did a page come out?"});
              })},
+        {"stuck-on-device",
+         stuck(
+             true,
+             [](StuckFlow& flow) {
+                 flow.chooseLocal();
+                 answered(flow);
+                 flow.setDraft("It's on, and the light is steady.");
+                 flow.send();
+                 answered(flow);
+             },
+             [] {
+                 onDeviceServer({"Is the printer's light on, and is it steady or blinking?",
+                                 "Good. Does a page come out when you print a test page from "
+                                 "the printer's own buttons?"});
+             })},
         {"stuck-thinking", stuck(
                                true,
                                [](StuckFlow& flow) {
@@ -146,12 +200,6 @@ const std::map<std::string, State>& states() {
         {"stuck-support-mail", stuck(true, supportRequest, [] { mailProgram(true); })},
     };
     return all;
-}
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 Services servicesFor(const State& state, const std::string& source) {
