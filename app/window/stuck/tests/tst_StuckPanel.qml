@@ -129,19 +129,34 @@ TestCase {
         compare(turns[2], "Ok")
     }
 
-    function test_everyControlIsNamedAndInReadingOrder() {
-        const panel = open(true)
-        const first = child(panel, "localOption")
-        verify(first.activeFocus)
+    function test_everyControlIsNamedAndInReadingOrder_data() {
+        return [
+            { tag: "a thing to try", startAtHelpers: false, converse: false,
+              names: ["That worked", "That didn't help", "Skip these and ask for help"] },
+            { tag: "the end of the list", startAtHelpers: true, converse: false,
+              names: ["The assistant that stays on this computer", "The assistant that goes online",
+                      "Anything you want to add", "Send for help", "Copy it instead",
+                      "Start the list again"] },
+            { tag: "a conversation", startAtHelpers: true, converse: true,
+              names: ["Your answer", "Send", "Back to the list"] },
+        ]
+    }
+    function test_everyControlIsNamedAndInReadingOrder(data) {
+        const panel = open(data.startAtHelpers)
+        if (data.converse) {
+            mouseClick(child(panel, "localOption"))
+            keyClick("O")
+        }
+        // The face puts the focus on its first control.
+        const first = testCase.Window.activeFocusItem
+        verify(inside(first, panel))
         const names = []
         let item = first
         do {
             names.push(item.Accessible.name)
             item = item.nextItemInFocusChain(true)
         } while (item !== first && inside(item, panel) && names.length < 20)
-        compare(names, ["The assistant that stays on this computer", "The assistant that goes online",
-                        "Anything you want to add", "Send for help", "Copy it instead",
-                        "Start the list again"])
+        compare(names, data.names)
     }
 
     Component {
