@@ -58,5 +58,10 @@ TestCase {
         tryVerify(() => turns(panel).length === 4)
         compare(turns(panel).slice(2), ["Yes", "Then press its Cancel button once."])
         compare(child(panel, "problem").visible, false)
+
+        // The scene graph lets go of the icons' textures on its next frame;
+        // without one before the end, a sanitized run reports them as leaked.
+        panel.destroy()
+        waitForRendering(testCase)
     }
 }
