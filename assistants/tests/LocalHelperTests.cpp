@@ -42,8 +42,8 @@ HelperOutcome ask(std::vector<HelperTurn> turns = {{HelperTurn::Speaker::user, "
     return QCoro::waitFor(LocalHelper().reply(std::move(turns), std::move(evidence)));
 }
 
-std::string base(const FakeService& service, const std::string& host = "127.0.0.1") {
-    return "http://" + host + ":" + service.port() + "/v1";
+std::string base(const FakeService& service) {
+    return "http://127.0.0.1:" + service.port() + "/v1";
 }
 
 // A port nothing listens on.
