@@ -22,22 +22,32 @@ Environment with(Environment environment, std::vector<std::pair<std::string, std
     return environment;
 }
 
+// On X, Qt's platform code keeps what it got from D-Bus through a library it
+// unloads before the leak check, so no suppression can name it: in a
+// sanitized build the window on X is checked for everything but leaks (the
+// offscreen window tests check ours).
+Environment onX(const XServer& x) {
+    return with(x.environment(), {{"LSAN_OPTIONS", "detect_leaks=0"}});
+}
+
 std::string example(const std::string& name) {
     return testing::sourceDirectory() + "/examples/" + name + ".json";
 }
 
-TEST(Window, OpensOneWindowOf640By800AndCtrlQQuits) {
-    XServer x;
-    ChildProcess app({testing::tonerwiseBinary()},
-                     with(x.environment(), {{"TONERWISE_REPLAY", example("paper-jam")}}));
-    auto window = x.waitForWindow("Tonerwise", 30s);
-    ASSERT_TRUE(window) << app.output();
-    EXPECT_EQ(window->width, 640);
-    EXPECT_EQ(window->height, 800);
-    EXPECT_EQ(x.countWindows("Tonerwise"), 1);
-    // Away from every button: the lower right corner is empty.
-    x.type(*window, 600, 780, "ctrl+q");
-    EXPECT_EQ(app.wait(), 0) << app.output();
+TEST(Window, OpensOneWindowOf640By800ThatCtrlQAndCtrlWEnd) {
+    for (const char* keys : {"ctrl+q", "ctrl+w"}) {
+        XServer x;
+        ChildProcess app({testing::tonerwiseBinary()},
+                         with(onX(x), {{"TONERWISE_REPLAY", example("paper-jam")}}));
+        auto window = x.waitForWindow("Tonerwise", 30s);
+        ASSERT_TRUE(window) << app.output();
+        EXPECT_EQ(window->width, 640);
+        EXPECT_EQ(window->height, 800);
+        EXPECT_EQ(x.countWindows("Tonerwise"), 1);
+        // Away from every button: the lower right corner is empty.
+        x.type(*window, 600, 780, keys);
+        EXPECT_EQ(app.wait(), 0) << keys << ": " << app.output();
+    }
 }
 
 // A live check browses the (private) network for four seconds; quitting in
@@ -48,7 +58,7 @@ TEST(Window, QuittingWhileACheckRunsEndsAtOnce) {
                                .isDefault = true}});
     harness::AvahiNetwork network;
     XServer x;
-    Environment environment = x.environment();
+    Environment environment = onX(x);
     for (const auto& part : {cups.environment(), network.environment()})
         environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
     environment.unset.push_back("TONERWISE_REPLAY");

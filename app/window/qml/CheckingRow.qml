@@ -8,8 +8,9 @@ Row {
     BusyIndicator {
         id: spinner
         running: true
-        width: Theme.pixels(22)
-        height: width
+        implicitWidth: Theme.pixels(18)
+        implicitHeight: implicitWidth
+        padding: 0
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: qsTr("Checking")
     }

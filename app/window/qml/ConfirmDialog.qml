@@ -16,6 +16,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 20
     topPadding: 8
+    bottomPadding: 0
 
     header: Label {
         text: dialog.model.confirmTitle
@@ -36,12 +37,15 @@ Dialog {
 
     footer: Item {
         implicitHeight: buttons.height + 40
-        Row {
+        // Side by side when they fit, else one above the other.
+        Grid {
             id: buttons
             anchors.right: parent.right
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             spacing: 10
+            columns: neverMind.implicitWidth + confirmFix.implicitWidth + spacing
+                     <= parent.width - 40 ? 2 : 1
             PushButton {
                 id: neverMind
                 objectName: "neverMind"
@@ -49,6 +53,7 @@ Dialog {
                 onClicked: dialog.close()
             }
             PushButton {
+                id: confirmFix
                 objectName: "confirmFix"
                 text: dialog.model.confirmLabel
                 destructive: true

@@ -101,7 +101,7 @@ Rectangle {
                 Symbol {
                     id: guessIcon
                     symbol: "questionmark.circle"
-                    size: Theme.pixels(10.5)
+                    size: Theme.pixels(11)
                     color: Theme.secondary
                     anchors.verticalCenter: parent.verticalCenter
                 }

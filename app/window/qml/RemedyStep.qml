@@ -57,7 +57,9 @@ Column {
         }
     }
 
-    Row {
+    // Wraps when a large font leaves no room for both.
+    Flow {
+        width: parent.width
         spacing: 10
         PushButton {
             id: thatWorked

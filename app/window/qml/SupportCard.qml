@@ -37,10 +37,13 @@ Rectangle {
             id: noteMetrics
             font: note.font
         }
-        // Two lines high at first, growing to four, then scrolling.
+        // Two lines high at first, growing to four, then scrolling; empty, as
+        // high as its hint, which wraps where a placeholder would be cut.
         ScrollView {
+            objectName: "supportNoteView"
             width: parent.width
-            height: Math.min(Math.max(note.lineCount, 2), 4) * noteMetrics.lineSpacing
+            height: Math.max(Math.min(Math.max(note.lineCount, 2), 4) * noteMetrics.lineSpacing,
+                             hint.visible ? hint.height : 0)
                     + note.topPadding + note.bottomPadding
 
             TextArea {
@@ -50,7 +53,6 @@ Rectangle {
                 onTextChanged: support.flow.supportNote = text
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
-                placeholderText: qsTr("Anything you want to add — what you were trying to print, what happened. Optional.")
                 font.pointSize: Theme.body
                 background: Rectangle {
                     radius: 6
@@ -60,14 +62,28 @@ Rectangle {
                                                    : Theme.tint(Theme.palette.windowText, 0.25)
                 }
                 Accessible.name: qsTr("Anything you want to add")
-                Accessible.description: placeholderText
+                Accessible.description: hint.text
                 // Tab moves on, as from every other field.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+
+                TextBlock {
+                    id: hint
+                    objectName: "supportNoteHint"
+                    x: note.leftPadding
+                    y: note.topPadding
+                    width: note.width - note.leftPadding - note.rightPadding
+                    visible: note.length === 0 && note.preeditText === ""
+                    text: qsTr("Anything you want to add — what you were trying to print, what happened. Optional.")
+                    font: note.font
+                    color: note.placeholderTextColor
+                    Accessible.ignored: true
+                }
             }
         }
 
-        Row {
+        Flow {
+            width: parent.width
             spacing: 10
             PushButton {
                 objectName: "sendForHelp"

@@ -28,12 +28,13 @@ QtObject {
                                  ? Qt.application.font.pointSize
                                  : Qt.application.font.pixelSize * 0.75
     function points(size) { return body * size / 13 }
-    // An icon as tall as text of that size.
-    function pixels(size) { return Math.round(points(size) * 4 / 3) }
+    // An icon for text of that size: its drawing leaves a margin, so a
+    // little taller than the text.
+    function pixels(size) { return Math.round(points(size) * 4 / 3 * 1.2) }
 
     readonly property real title3: points(15)
     readonly property real headline: points(13)
     readonly property real callout: points(12)
     readonly property real subheadline: points(11)
-    readonly property real caption: points(10.5)
+    readonly property real caption: points(11)
 }

@@ -141,9 +141,9 @@ const std::map<std::string, State>& states() {
         {"low-ink-brother", {"examples/low-ink-brother.json"}},
         {"all-fine", {"examples/all-fine.json"}},
         {"fix-worked",
-         {"examples/paused-queue.json",
+         {"examples/duplicate-listing.json",
           {},
-          [](DiagnosisModel& model) { model.perform(blockingFix(model)); }}},
+          [](DiagnosisModel& model) { model.perform(Fix::openSoftwareUpdate()); }}},
         {"failed-fix",
          {"examples/paused-queue.json",
           Fixes::Outcome::failed("cupsenable: Office: the print service did not answer"),
@@ -198,6 +198,13 @@ const std::map<std::string, State>& states() {
         {"stuck-failure", stuck(true, [](StuckFlow& flow) { flow.chooseCloud(); })},
         {"stuck-support-copied", stuck(true, supportRequest, [] { mailProgram(false); })},
         {"stuck-support-mail", stuck(true, supportRequest, [] { mailProgram(true); })},
+        {"stuck-large-text",
+         [] {
+             auto state = stuck(true, supportRequest, [] { mailProgram(false); });
+             state.fontScale = 2;
+             state.size = {560, 1720};
+             return state;
+         }()},
     };
     return all;
 }
@@ -219,6 +226,11 @@ Services servicesFor(const State& state, const std::string& source) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--list") {
+        for (const auto& [name, state] : states())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
     if (argc != 4 || !states().contains(argv[1])) {
         std::fprintf(stderr, "usage: window-picture STATE OUTPUT.png SOURCE_FOLDER\nstates:");
         for (const auto& [name, state] : states())

@@ -50,7 +50,8 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
     // Opened for the assistants, the panel lands on the end of the list.
     if (inputs_.startAtHelpers)
         tried_ = allRemedyIds();
-    local_ = localOption();
+    if (face() == Face::exhausted)
+        local_ = localOption();
 }
 
 StuckFlow::Face StuckFlow::face() const {
@@ -176,7 +177,7 @@ void StuckFlow::startAgain() {
 
 void StuckFlow::choose(Choice choice) {
     // A disabled option does not react.
-    if (choice == Choice::local && LocalHelper::availability())
+    if (choice == Choice::local && !local_.enabled)
         return;
     setChosen(choice);
     ask(std::nullopt);
@@ -282,7 +283,8 @@ std::string StuckFlow::report() const {
 }
 
 void StuckFlow::faceMoved() {
-    local_ = localOption();
+    if (face() == Face::exhausted)
+        local_ = localOption();
     emit faceChanged();
 }
 

@@ -113,7 +113,8 @@ class StuckFlow : public QObject {
 
   private:
     // The on-device option as the assistant describes it, read once each time
-    // the face changes so that its parts agree.
+    // the end of the list is shown, so that its parts agree and the assistant
+    // (which may ask a server) is asked only when the option is on screen.
     struct LocalOption {
         bool enabled = false;
         QString subtitle;

@@ -34,7 +34,7 @@ class Bench : public QObject {
         fake_ = std::make_unique<testing::FakeServices>();
         holding_ = false;
         model_ = std::make_unique<DiagnosisModel>(services());
-        // Returned to QML without a parent, it would be the collector's to delete.
+        // Returned to QML, it would otherwise be the garbage collector's.
         QQmlEngine::setObjectOwnership(model_.get(), QQmlEngine::CppOwnership);
         return model_.get();
     }

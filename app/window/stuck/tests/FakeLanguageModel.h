@@ -21,11 +21,15 @@ class FakeLanguageModel : public QObject, public LanguageModel {
     bool holding = false;
     std::vector<std::string> prompts;
     std::vector<std::string> instructions;
+    mutable int availabilityReads = 0;
 
     // Lets every held answer go, oldest first.
     void release() { emit released(); }
 
-    std::optional<Unavailability> unavailability() const override { return reason; }
+    std::optional<Unavailability> unavailability() const override {
+        ++availabilityReads;
+        return reason;
+    }
     QCoro::Task<Response> respond(std::string instructionText, std::string prompt) override {
         instructions.push_back(std::move(instructionText));
         prompts.push_back(std::move(prompt));

@@ -121,6 +121,17 @@ class StuckFlowTests : public QObject {
                                   "I know what's wrong. Two ways I can keep going:");
     }
 
+    // Asking may mean waiting for a server: the walk does not.
+    void theOnDeviceAssistantIsAskedOnlyWhenItsOptionShows() {
+        auto flow = open();
+        flow->didntHelp();
+        flow->didntHelp();
+        QCOMPARE(model->availabilityReads, 0);
+        flow->skip();
+        QVERIFY(flow->localEnabled());
+        QVERIFY(model->availabilityReads > 0);
+    }
+
     void theOnDeviceOptionShowsWhatTheAssistantSays_data() {
         QTest::addColumn<bool>("fake");
         QTest::addColumn<int>("reason"); // -1: the model can answer

@@ -24,10 +24,14 @@ class Desk : public QObject {
     int questions() const { return int(model->prompts.size()); }
     // The on-device model is ready, or still downloading.
     Q_INVOKABLE void setModelReady(bool ready) {
-        model->reason = ready ? std::nullopt
-                              : std::optional(LanguageModel::Unavailability::modelNotReady);
+        model->reason =
+            ready ? std::nullopt : std::optional(LanguageModel::Unavailability::modelNotReady);
     }
     Q_INVOKABLE void holdAnswers(bool hold) { model->holding = hold; }
+    // Every answer from now on.
+    Q_INVOKABLE void answer(const QString& text) {
+        model->script = {LanguageModel::Answer{text.toStdString()}};
+    }
     Q_INVOKABLE void releaseAnswers() { model->release(); }
 };
 

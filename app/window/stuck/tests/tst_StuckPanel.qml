@@ -43,9 +43,16 @@ TestCase {
         return false
     }
 
+    // The scene graph lets go of the last test's images only in a frame after
+    // it: without one, they are still held when the program ends.
+    function cleanupTestCase() {
+        wait(100)
+    }
+
     function init() {
         desk.setModelReady(true)
         desk.holdAnswers(false)
+        desk.answer("Is the printer's light on?")
     }
 
     function test_walkingTheList() {
@@ -102,6 +109,22 @@ TestCase {
         compare(desk.questions, asked)
     }
 
+    function test_theSupportNoteGrowsFromTwoToFourLines() {
+        const panel = open(true)
+        const note = child(panel, "supportNote")
+        const view = child(panel, "supportNoteView")
+        const heights = []
+        for (const lines of [1, 2, 3, 4, 6]) {
+            note.text = Array(lines).fill("line").join("\n")
+            compare(note.lineCount, lines)
+            heights.push(view.height)
+        }
+        compare(heights[0], heights[1])
+        verify(heights[1] < heights[2] && heights[2] < heights[3], heights)
+        compare(heights[4], heights[3])
+        compare(panel.flow.supportNote, note.text)
+    }
+
     function test_returnSendsOnlyWhenSendIsEnabled() {
         const panel = open(true)
         desk.holdAnswers(true)
@@ -127,6 +150,31 @@ TestCase {
         const turns = named(panel, "turn").map(label => label.text)
         compare(turns.length, 4)
         compare(turns[2], "Ok")
+    }
+
+    // A check that starts closes the panel, also while an answer is on its way.
+    function test_closedWhileAnAnswerIsAwaited() {
+        const panel = createTemporaryObject(panelComponent, testCase, {startAtHelpers: true})
+        desk.holdAnswers(true)
+        mouseClick(child(panel, "localOption"))
+        verify(child(panel, "thinking").visible)
+        panel.destroy()
+        wait(10)
+        desk.releaseAnswers()
+        wait(50)
+    }
+
+    function test_whatIsSaidIsPlainText() {
+        const answer = "Press <b>OK</b> & look at <img src=\"http://192.0.2.1/x.png\">"
+        desk.answer(answer)
+        const panel = open(true)
+        mouseClick(child(panel, "localOption"))
+        keyClick("<"); keyClick("i"); keyClick(">")
+        keyClick(Qt.Key_Return)
+        const turns = named(panel, "turn")
+        compare(turns.map(turn => turn.text).slice(1), [answer, "<i>", answer])
+        for (const turn of turns)
+            compare(turn.textFormat, Text.PlainText)
     }
 
     function test_everyControlIsNamedAndInReadingOrder_data() {

@@ -47,6 +47,12 @@ TestCase {
         }]
     })
 
+    // The scene graph lets go of the last test's images only in a frame after
+    // it: without one, they are still held when the program ends.
+    function cleanupTestCase() {
+        wait(100)
+    }
+
     function show(recording) {
         const model = bench.model(typeof recording === "string" ? recording
                                                                  : JSON.stringify(recording))
@@ -54,7 +60,6 @@ TestCase {
                                                               stuckFlows: bench.stuckFlows })
         verify(view)
         tryCompare(model, "checking", false)
-        waitForRendering(view)
         return view
     }
 
@@ -82,6 +87,20 @@ TestCase {
                + " among " + buttons().map(b => b.text))
         return found[0]
     }
+    // Once the item has stopped moving (the positioners settle only when the
+    // next frame is prepared, and a click at the old place would miss), and
+    // long enough after the last click not to make a double click with it.
+    function click(item) {
+        let last = null
+        tryVerify(() => {
+            const here = item.mapToItem(null, 0, 0)
+            const settled = last !== null && here.x === last.x && here.y === last.y
+            last = here
+            return settled
+        })
+        mouseClick(item, item.width / 2, item.height / 2, Qt.LeftButton, Qt.NoModifier,
+                   Qt.styleHints.mouseDoubleClickInterval + 50)
+    }
     function noButton(text) {
         verify(buttons().every(item => item.text !== text), "no button \"" + text + "\"")
     }
@@ -91,32 +110,32 @@ TestCase {
     }
     function test_aDestructiveFixAsksFirst() {
         const view = show("paused-queue")
-        mouseClick(button("Throw away the stuck page"))
+        click(button("Throw away the stuck page"))
         tryVerify(() => view.model.confirming)
         tryVerify(() => texts().includes("Throw away everything waiting to print?"))
         verify(texts().includes("This throws away what was waiting to print. You can print it again afterwards."))
 
-        mouseClick(button("Never mind"))
+        click(button("Never mind"))
         tryVerify(() => !view.model.confirming)
         tryVerify(() => buttons().every(b => b.text !== "Never mind"))
         wait(50)
         compare(bench.applied, [])
         verify(!view.model.checking)
 
-        mouseClick(button("Throw away the stuck page"))
+        click(button("Throw away the stuck page"))
         tryVerify(() => buttons().some(b => b.text === "Never mind"))
         // The dialog's own button, not the card's.
         const inDialog = buttons().filter(b => b.text === "Throw away the stuck page"
                                                && b.objectName === "confirmFix")
         compare(inDialog.length, 1)
-        mouseClick(inDialog[0])
+        click(inDialog[0])
         tryCompare(bench, "applied", ["Throw away the stuck page"])
         tryVerify(() => !view.model.confirming)
     }
 
     function test_escapeDismissesTheDialog() {
         const view = show("paused-queue")
-        mouseClick(button("Throw away the stuck page"))
+        click(button("Throw away the stuck page"))
         tryVerify(() => buttons().some(b => b.text === "Never mind"))
         tryVerify(() => button("Never mind").activeFocus)
         keyClick(Qt.Key_Escape)
@@ -128,7 +147,7 @@ TestCase {
     function test_itsAlreadyOnGoesAwayAfterTheCheck() {
         const view = show(asleep)
         verify(texts().includes("Your printer isn't answering"))
-        mouseClick(button("It's already on"))
+        click(button("It's already on"))
         tryVerify(() => view.model.userSaysItIsOn)
         tryCompare(view.model, "checking", false)
         // The finding is back, without its button.
@@ -142,11 +161,11 @@ TestCase {
         verify(view.model.allEvidence.length > 2)
         for (const line of view.model.allEvidence)
             verify(!texts().includes(line))
-        mouseClick(button("Show me what I checked"))
+        click(button("Show me what I checked"))
         tryVerify(() => buttons().some(b => b.text === "Hide what I checked"))
         const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
         compare(lines, view.model.allEvidence)
-        mouseClick(button("Hide what I checked"))
+        click(button("Hide what I checked"))
         tryVerify(() => shown().every(item => !(item instanceof TextEdit)))
         button("Show me what I checked")
     }
@@ -155,7 +174,7 @@ TestCase {
         const view = show("paper-jam")
         verify(buttons().length >= 4)
         bench.holdChecks()
-        mouseClick(button("Check again"))
+        click(button("Check again"))
         tryCompare(view.model, "checking", true)
         compare(buttons().map(b => b.text), [])
         verify(texts().includes("Having a look at your printer…"))
@@ -168,11 +187,11 @@ TestCase {
     function test_aFailedFixShowsItsReason() {
         const view = show("paused-queue")
         bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
-        mouseClick(button("Start printing again"))
+        click(button("Start printing again"))
         tryVerify(() => texts().includes("That didn't work, and I don't know why."))
         verify(texts().includes("I'd rather tell you than pretend it did."))
         verify(!texts().includes("Printing is paused"))
-        mouseClick(button("Show me what I checked"))
+        click(button("Show me what I checked"))
         tryVerify(() => shown().some(item => item instanceof TextEdit))
         const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
         // The failure's one line first, then the stuck job's, as before.
@@ -184,15 +203,15 @@ TestCase {
     function test_aRefusedFixSaysWhy() {
         show("paused-queue")
         bench.fixesAreRefused()
-        mouseClick(button("Start printing again"))
+        click(button("Start printing again"))
         tryVerify(() => texts().includes("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can."))
         verify(texts().includes("Printing is paused"))
     }
 
     function test_markupInDataIsShownAsItIs() {
         const view = show(markup)
-        mouseClick(button("Show me what I checked"))
-        mouseClick(button("Delete the duplicate listing"))
+        click(button("Show me what I checked"))
+        click(button("Delete the duplicate listing"))
         tryVerify(() => view.model.confirming)
         tryVerify(() => texts().includes("Delete the duplicate listing for “Study <b>Printer</b> (2)”?"))
         const withMarkup = shown().filter(item => typeof item.text === "string"
