@@ -14,7 +14,9 @@ inline constexpr const char* supportEmailKey = "TonerwiseSupportEmail";
 inline constexpr const char* helperURLKey = "TonerwiseHelperURL";
 inline constexpr const char* softwareUpdateURLKey = "TonerwiseSoftwareUpdateURL";
 inline constexpr const char* localNetworkURLKey = "TonerwiseLocalNetworkURL";
-inline constexpr const char* intelligenceSettingsURLKey = "TonerwiseIntelligenceSettingsURL";
+inline constexpr const char* localModelURLKey = "TonerwiseLocalModelURL";
+inline constexpr const char* localModelNameKey = "TonerwiseLocalModelName";
+inline constexpr const char* localModelHelpURLKey = "TonerwiseLocalModelHelpURL";
 
 // The text under `key`; none when the file, the key or a text value is missing.
 std::optional<std::string> string(std::string_view key);

@@ -2,6 +2,8 @@
 
 #include "AppInfo.h"
 #include "HelperPrompt.h"
+#include "NetworkFailure.h"
+#include "WrittenAddress.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -14,38 +16,6 @@ namespace tonerwise {
 
 namespace {
 const std::string notUnderstood = "the service answered with something I didn't understand";
-
-// The scheme and host as written: QUrl lowers the case of both, and the rule
-// is about the exact letters.
-struct Written {
-    std::string_view scheme;
-    std::string_view host;
-};
-
-Written written(std::string_view text, const QUrl& url) {
-    Written parts;
-    auto rest = text;
-    if (auto schemeLength = std::size_t(url.scheme().size()); schemeLength > 0) {
-        parts.scheme = text.substr(0, schemeLength);
-        rest = text.substr(schemeLength + 1);
-    }
-    if (!rest.starts_with("//"))
-        return parts;
-    auto authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
-    if (auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-    auto portColon = authority.rfind(':');
-    if (portColon != std::string_view::npos && authority.find(']', portColon) == authority.npos)
-        authority = authority.substr(0, portColon);
-    parts.host = authority;
-    return parts;
-}
-
-// Failures below HTTP: nothing usable came back from the other end.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
-    return error >= QNetworkReply::ConnectionRefusedError &&
-           error <= QNetworkReply::UnknownProxyError;
-}
 
 HelperOutcome outcomeOf(QNetworkReply& reply) {
     if (isTransportFailure(reply.error()))
@@ -89,7 +59,7 @@ std::optional<QUrl> CloudHelper::proxy() {
     QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
-    auto parts = written(*text, url);
+    auto parts = WrittenAddress::of(*text, url);
     if (parts.scheme == "https" || parts.host == "localhost")
         return url;
     return std::nullopt;

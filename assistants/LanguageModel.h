@@ -1,5 +1,6 @@
-// The operating system's on-device language model, as the on-device assistant
-// needs it. The system's own model stands behind it; tests put a fake in its place.
+// The language model on this computer, as the on-device assistant needs it.
+// The server of LocalModelServer.h stands behind it; tests may put a fake in
+// its place.
 #pragma once
 
 #include <QCoroTask>
@@ -13,10 +14,9 @@ namespace tonerwise {
 class LanguageModel {
   public:
     enum class Unavailability {
-        deviceNotEligible,
-        appleIntelligenceNotEnabled,
-        modelNotReady,
-        other
+        noServer,      // nothing answers, or the address is not on this computer
+        modelNotReady, // the server answers but has no model (or not the one named) yet
+        other          // anything else stops it
     };
 
     struct Answer {
@@ -31,12 +31,15 @@ class LanguageModel {
 
     virtual ~LanguageModel() = default;
 
-    // Whether the operating system is recent enough to carry such a model at all.
-    virtual bool systemIsRecentEnough() const = 0;
-    // None when the model can answer right now.
+    // None when the model can answer right now; asked afresh on every call, it
+    // may keep the caller waiting briefly.
     virtual std::optional<Unavailability> unavailability() const = 0;
-    // One prompt answered by a fresh session that the instructions govern, with
-    // the default generation settings and no tools.
+    // The same, without holding up the caller's thread.
+    virtual QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const {
+        co_return unavailability();
+    }
+    // One prompt answered afresh under the instructions, with the default
+    // generation settings and no tools.
     virtual QCoro::Task<Response> respond(std::string instructions, std::string prompt) = 0;
 };
 

@@ -7,43 +7,30 @@
 namespace tonerwise {
 
 namespace {
+using Unavailability = LanguageModel::Unavailability;
+
 struct Row {
     const char* phrase; // continues "The helper on this computer isn't available — "
     const char* reason;
     const char* remedy;
     const char* buttonLabel = nullptr;
-    const char* settingsKey = nullptr; // where the information file names the page
+    const char* pageKey = nullptr; // where the information file names the page
 };
 
-const Row tooOld{
-    "this computer needs a newer version of macOS",
-    "The free assistant needs macOS 26 or newer, and this computer is on something older.",
-    "If a newer macOS is offered for this computer, Software Update will show it. If it isn't, "
-    "this computer simply can't run that part — everything else here works exactly the same, and "
-    "the things to try below fix most printers.",
-    "Open Software Update",
-    AppInfo::softwareUpdateURLKey,
-};
-const Row notEligible{
-    "this computer isn't new enough for it",
-    "This computer isn't new enough for the free assistant.",
-    "It needs an Apple silicon Mac — an M1 or later. Nothing else here is affected: every check "
-    "and every fix still works on this computer, and the things to try below fix most printers "
-    "without any assistant at all.",
-};
-const Row switchedOff{
-    "Apple Intelligence is switched off in System Settings",
-    "Apple Intelligence is switched off on this computer.",
-    "It's free and it's already installed — it just needs turning on. The button below opens "
-    "the right settings page; switch on Apple Intelligence, then come back here.",
-    "Open that setting for me",
-    AppInfo::intelligenceSettingsURLKey,
+const Row noServer{
+    "there is no assistant set up on this computer",
+    "This computer hasn't got an assistant of its own set up.",
+    "The free assistant needs a language model running on this computer, such as Ollama. "
+    "Nothing else here is affected: every check and every fix still works, and the things to "
+    "try below fix most printers without any assistant at all.",
+    "Show me how",
+    AppInfo::localModelHelpURLKey,
 };
 const Row notReady{
     "your computer is still getting it ready — try again shortly",
     "This computer is still getting the assistant ready.",
-    "That's a one-off download Apple does in the background, and it usually takes a few "
-    "minutes. Nothing is wrong. Try this screen again shortly.",
+    "Its language model isn't there yet — that's a one-off download. Nothing is wrong. Try "
+    "this screen again shortly.",
 };
 const Row otherReason{
     "this computer can't do it at the moment",
@@ -51,45 +38,36 @@ const Row otherReason{
     "Everything else here still works, including the things to try below.",
 };
 
-// The row that applies now, or none when the model can answer.
-const Row* unavailableRow(const LanguageModel& model) {
-    if (!model.systemIsRecentEnough())
-        return &tooOld;
-    auto reason = model.unavailability();
+// The row that applies, or none when the model can answer.
+const Row* rowOf(std::optional<Unavailability> reason) {
     if (!reason)
         return nullptr;
     switch (*reason) {
-    case LanguageModel::Unavailability::deviceNotEligible:
-        return &notEligible;
-    case LanguageModel::Unavailability::appleIntelligenceNotEnabled:
-        return &switchedOff;
-    case LanguageModel::Unavailability::modelNotReady:
+    case Unavailability::noServer:
+        return &noServer;
+    case Unavailability::modelNotReady:
         return &notReady;
-    case LanguageModel::Unavailability::other:
+    case Unavailability::other:
         break;
     }
     return &otherReason;
 }
-
-std::optional<HelperError> failureOf(const LanguageModel& model) {
-    if (auto row = unavailableRow(model))
-        return HelperError::localUnavailable(row->phrase);
-    return std::nullopt;
-}
 } // namespace
 
 std::optional<HelperError> LocalHelper::availability() {
-    return failureOf(*SystemLanguageModel::current());
+    if (auto row = rowOf(SystemLanguageModel::current()->unavailability()))
+        return HelperError::localUnavailable(row->phrase);
+    return std::nullopt;
 }
 
 std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    auto row = unavailableRow(*SystemLanguageModel::current());
+    auto row = rowOf(SystemLanguageModel::current()->unavailability());
     if (!row)
         return std::nullopt;
     Unavailable record{row->reason, row->remedy};
     // A page the information file does not name leaves nothing to open.
-    if (row->settingsKey) {
-        if (auto address = AppInfo::string(row->settingsKey); address && !address->empty()) {
+    if (row->pageKey) {
+        if (auto address = AppInfo::string(row->pageKey); address && !address->empty()) {
             record.buttonLabel = row->buttonLabel;
             record.settingsURL = *address;
         }
@@ -112,8 +90,8 @@ QCoro::Task<HelperOutcome> LocalHelper::reply(std::vector<HelperTurn> turns,
                                               std::vector<std::string> evidence) const {
     // Held for the whole call, so a model replaced meanwhile stays alive.
     auto model = SystemLanguageModel::current();
-    if (auto failure = failureOf(*model))
-        co_return *failure;
+    if (auto row = rowOf(co_await model->awaitUnavailability()))
+        co_return HelperError::localUnavailable(row->phrase);
     auto response = co_await model->respond(HelperPrompt::instructions(evidence), prompt(turns));
     if (auto* failure = std::get_if<LanguageModel::Failure>(&response))
         co_return HelperError::failed(failure->description);

@@ -1,4 +1,4 @@
-// The assistant that stays on the computer, on the system's own language model.
+// The assistant that stays on this computer, on the language model running here.
 #pragma once
 
 #include "Helper.h"
@@ -27,7 +27,8 @@ class LocalHelper final : public Helper {
                                      std::vector<std::string> evidence) const override;
 
     // None when the model can answer now, otherwise the localUnavailable failure.
-    // Both are read afresh every time, by the same tests in the same order.
+    // Both ask the model afresh every time (the server on this computer keeps the
+    // caller waiting for at most LocalModelServer::availabilityTimeout).
     static std::optional<HelperError> availability();
     static std::optional<Unavailable> unavailable();
 

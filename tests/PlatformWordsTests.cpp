@@ -270,7 +270,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         texts.add("remedy " + remedy.id + " detail", remedy.detail);
     }
 
-    // The assistants as they are on this computer: no on-device model, no
+    // The assistants as they are on this computer: no language-model server, no
     // online service in the information file.
     LocalHelper local;
     CloudHelper online;

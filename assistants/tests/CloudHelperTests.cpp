@@ -1,6 +1,6 @@
-#include "FakeService.h"
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
+#include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
 #include "tests/support/TemporaryInfo.h"
 

@@ -98,11 +98,13 @@ std::string busAddress(const std::filesystem::path& socket) {
 
 } // namespace
 
-NetworkNamespace::NetworkNamespace() : name_(freshNamespaceName()) {
+NetworkNamespace::NetworkNamespace(Loopback loopback) : name_(freshNamespaceName()) {
     deleteOrphanedNamespaces();
     auto added = runToEnd({"ip", "netns", "add", name_});
     if (added.status != 0)
         throw std::runtime_error("harness: ip netns add failed: " + added.output);
+    if (loopback == Loopback::down)
+        return;
     try {
         run({"ip", "link", "set", "lo", "up"});
         run({"ip", "link", "set", "lo", "multicast", "on"});

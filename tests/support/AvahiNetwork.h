@@ -21,11 +21,14 @@
 
 namespace tonerwise::harness {
 
-// A network namespace with its loopback up; deleted on destruction, or by the
-// next one made after its test process died.
+// A network namespace with its loopback up, or with no interface up at all,
+// where nothing can be sent even to this namespace's own addresses; deleted on
+// destruction, or by the next one made after its test process died.
 class NetworkNamespace {
   public:
-    NetworkNamespace();
+    enum class Loopback { up, down };
+
+    explicit NetworkNamespace(Loopback loopback = Loopback::up);
     ~NetworkNamespace();
     NetworkNamespace(const NetworkNamespace&) = delete;
     NetworkNamespace& operator=(const NetworkNamespace&) = delete;

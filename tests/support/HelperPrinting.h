@@ -5,6 +5,7 @@
 #include "assistants/HelperReply.h"
 #include "assistants/LocalHelper.h"
 
+#include <QUrl>
 #include <ostream>
 
 namespace tonerwise {
@@ -24,3 +25,8 @@ inline void PrintTo(const LocalHelper::Unavailable& record, std::ostream* out) {
 }
 
 } // namespace tonerwise
+
+// QUrl lives in the global namespace, where the test library looks for its printer.
+inline void PrintTo(const QUrl& url, std::ostream* out) {
+    *out << "QUrl \"" << url.toString().toStdString() << "\"";
+}

@@ -8,7 +8,9 @@
 #include "app/window/DiagnosisModel.h"
 #include "app/window/TonerwiseApp.h"
 #include "app/window/stuck/StuckFlow.h"
-#include "app/window/stuck/tests/FakeLanguageModel.h"
+#include "tests/support/FakeLanguageModel.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/TemporaryInfo.h"
 
 #include <QEventLoop>
 #include <QFont>
@@ -22,6 +24,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 using namespace tonerwise;
@@ -49,6 +53,41 @@ void onDeviceModel(std::vector<std::string> answers, bool holding = false) {
         model->script.push_back(LanguageModel::Answer{std::move(answer)});
     model->holding = holding;
     SystemLanguageModel::replace(model);
+}
+
+void settle(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The on-device assistant in pictures the whole way: a language-model server
+// on 127.0.0.1 that answers from a script, the last answer repeating.
+void onDeviceServer(const std::vector<std::string>& answers) {
+    static std::optional<testing::FakeService> server;
+    static std::optional<testing::TemporaryInfo> info;
+    QStringList arguments{"--answer", "GET", "/v1/models", "200", R"({"data":[{"id":"tiny"}]})"};
+    for (const auto& answer : answers)
+        arguments
+            << "--answer"
+            << "POST"
+            << "/v1/chat/completions"
+            << "200"
+            << QString::fromStdString(
+                   nlohmann::json{{"choices", {{{"message", {{"content", answer}}}}}}}.dump());
+    server.emplace(arguments);
+    info.emplace(
+        nlohmann::json{{"TonerwiseLocalModelURL", "http://127.0.0.1:" + server->port() + "/v1"}});
+    qAddPostRoutine([] {
+        info.reset();
+        server.reset();
+    });
+}
+
+// Until the assistant has answered, for at most five seconds.
+void answered(const StuckFlow& flow) {
+    for (int waited = 0; flow.thinking() && waited < 5000; waited += 20)
+        settle(20);
 }
 
 // The desktop's mail program: there is one that takes the message, or none.
@@ -97,6 +136,21 @@ std::map<std::string, State> stuckStates() {
                  onDeviceModel({"Is the printer's light on, and is it steady or blinking?",
                                 "Then let's check the paper: take the stack out, square it, and "
                                 "slide it back in until it stops. Did a page come out?"});
+             })},
+        {"stuck-on-device",
+         stuck(
+             true,
+             [](StuckFlow& flow) {
+                 flow.chooseLocal();
+                 answered(flow);
+                 flow.setDraft("It's on, and the light is steady.");
+                 flow.send();
+                 answered(flow);
+             },
+             [] {
+                 onDeviceServer({"Is the printer's light on, and is it steady or blinking?",
+                                 "Good. Does a page come out when you print a test page from "
+                                 "the printer's own buttons?"});
              })},
         {"stuck-thinking", stuck(
                                true,
@@ -154,12 +208,6 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
     all["large-text"] = {"examples/paper-jam.json", {}, {}, 2, {560, 560}};
     all.merge(stuckStates());
     return all;
-}
-
-void settle(int milliseconds) {
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 Services servicesFor(const State& state, const std::string& source) {

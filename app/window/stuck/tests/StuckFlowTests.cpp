@@ -1,12 +1,12 @@
-#include "FakeLanguageModel.h"
 #include "app/MailPrograms.h"
 #include "app/Support.h"
 #include "app/Workspace.h"
 #include "app/window/stuck/StuckFlow.h"
 #include "assistants/LocalHelper.h"
-#include "assistants/tests/FakeService.h"
-#include "tests/support/TemporaryInfo.h"
 #include "rules/Remedies.h"
+#include "tests/support/FakeLanguageModel.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/TemporaryInfo.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -141,12 +141,12 @@ class StuckFlowTests : public QObject {
         QTest::newRow("available") << true << -1 << none << none;
         QTest::newRow("still downloading")
             << true << int(Unavailability::modelNotReady) << none << none;
-        QTest::newRow("switched off, page configured")
-            << true << int(Unavailability::appleIntelligenceNotEnabled) << "settings://assistant"
-            << "Open that setting for me";
-        QTest::newRow("switched off, address not a whole URL")
-            << true << int(Unavailability::appleIntelligenceNotEnabled) << "assistant page" << none;
-        QTest::newRow("no model on this system") << false << -1 << none << none;
+        QTest::newRow("no server, help page configured")
+            << true << int(Unavailability::noServer) << "https://help.example/local-model"
+            << "Show me how";
+        QTest::newRow("no server, address not a whole URL")
+            << true << int(Unavailability::noServer) << "assistant page" << none;
+        QTest::newRow("the system's model, on no server here") << false << -1 << none << none;
     }
     void theOnDeviceOptionShowsWhatTheAssistantSays() {
         QFETCH(bool, fake);
@@ -157,7 +157,9 @@ class StuckFlowTests : public QObject {
             SystemLanguageModel::replace(nullptr);
         if (reason >= 0)
             model->reason = Unavailability(reason);
-        configure(json{{"TonerwiseIntelligenceSettingsURL", settingsAddress.toStdString()}});
+        // An address elsewhere counts as no server without a connection.
+        configure(json{{"TonerwiseLocalModelHelpURL", settingsAddress.toStdString()},
+                       {"TonerwiseLocalModelURL", "http://192.0.2.1:11434/v1"}});
         std::vector<std::string> opened;
         Workspace::setOpener([&](const std::string& address) {
             opened.push_back(address);

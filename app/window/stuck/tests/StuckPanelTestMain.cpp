@@ -1,7 +1,7 @@
 // The panel's QML tests: a real engine over the real flow, with the on-device
 // assistant on a fake language model, which the tests steer through `desk`.
-#include "FakeLanguageModel.h"
 #include "app/window/stuck/StuckFlowMaker.h"
+#include "tests/support/FakeLanguageModel.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>

@@ -26,7 +26,6 @@ class FakeLanguageModel : public QObject, public LanguageModel {
     // Lets every held answer go, oldest first.
     void release() { emit released(); }
 
-    bool systemIsRecentEnough() const override { return true; }
     std::optional<Unavailability> unavailability() const override {
         ++availabilityReads;
         return reason;

@@ -1,4 +1,4 @@
-// The online assistant's service, played by a Python HTTP server on 127.0.0.1
+// An assistant's server, played by a Python HTTP server on 127.0.0.1
 // (fake_service.py) that reports every request it receives.
 #pragma once
 
@@ -23,6 +23,7 @@ class FakeService {
         process_.waitForFinished();
     }
 
+    const std::string& port() const { return port_; }
     std::string url(const std::string& path = "", const std::string& scheme = "http") const {
         return scheme + "://localhost:" + port_ + path;
     }
