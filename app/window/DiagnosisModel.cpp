@@ -46,13 +46,13 @@ DiagnosisModel::DiagnosisModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 QCoro::Task<> DiagnosisModel::checkNow() {
-    setDiagnosis(std::nullopt);
+    setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
     auto world = co_await services_.collect();
     // The window may have closed while the world was collected.
     if (!self)
         co_return;
-    setDiagnosis(Rules::diagnose(world));
+    setPhase(Ready{Rules::diagnose(world)});
 }
 
 QCoro::Task<> DiagnosisModel::performNow(Fix fix) {
@@ -83,9 +83,9 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix) {
 }
 
 void DiagnosisModel::failedFix(const std::string& reason) {
-    auto status = diagnosis_ ? diagnosis_->status() : placeholderStatus();
-    auto others = diagnosis_ ? diagnosis_->others() : std::vector<Finding>{};
-    setDiagnosis(Diagnosis(std::move(status), fixFailed(reason), std::move(others)));
+    auto status = diagnosis() ? diagnosis()->status() : placeholderStatus();
+    auto others = diagnosis() ? diagnosis()->others() : std::vector<Finding>{};
+    setPhase(Ready{Diagnosis(std::move(status), fixFailed(reason), std::move(others))});
 }
 
 // Started from the event loop, so a button's handler has returned first.
@@ -104,9 +104,9 @@ void DiagnosisModel::press(int finding, const QString& kind) {
         sayItIsOn();
         return;
     }
-    if (!diagnosis_)
+    if (!diagnosis())
         return;
-    auto all = diagnosis_->all();
+    auto all = diagnosis()->all();
     if (finding < 0 || std::size_t(finding) >= all.size())
         return;
     const auto& fix = kind == QLatin1String("alsoFix") ? all[finding].alsoFix : all[finding].fix;
@@ -124,7 +124,7 @@ void DiagnosisModel::sayItIsOn() {
 }
 
 void DiagnosisModel::printTestPage() {
-    perform(Fix::printTestPage(diagnosis_ ? diagnosis_->status().queueName : ""));
+    perform(Fix::printTestPage(diagnosis() ? diagnosis()->status().queueName : ""));
 }
 
 void DiagnosisModel::confirm() {
@@ -156,26 +156,26 @@ double DiagnosisModel::fillWidth(double track, const QVariant& level) const {
 }
 
 QVariantMap DiagnosisModel::status() const {
-    return diagnosis_ ? ScreenData::status(diagnosis_->status()) : QVariantMap();
+    return diagnosis() ? ScreenData::status(diagnosis()->status()) : QVariantMap();
 }
 
 bool DiagnosisModel::hasBlocking() const {
-    return diagnosis_ && diagnosis_->blocking();
+    return diagnosis() && diagnosis()->blocking();
 }
 
 QVariantMap DiagnosisModel::blocking() const {
     if (!hasBlocking())
         return {};
-    auto map = ScreenData::finding(*diagnosis_->blocking(), userSaysItIsOn_);
+    auto map = ScreenData::finding(*diagnosis()->blocking(), userSaysItIsOn_);
     map["position"] = 0;
     return map;
 }
 
 QVariantList DiagnosisModel::others() const {
     QVariantList list;
-    if (diagnosis_) {
+    if (diagnosis()) {
         int position = hasBlocking() ? 1 : 0;
-        for (const auto& finding : diagnosis_->others()) {
+        for (const auto& finding : diagnosis()->others()) {
             auto map = ScreenData::finding(finding, userSaysItIsOn_);
             map["position"] = position++;
             list.push_back(map);
@@ -185,22 +185,22 @@ QVariantList DiagnosisModel::others() const {
 }
 
 QString DiagnosisModel::sectionTitle() const {
-    return diagnosis_ ? ScreenText::sectionTitle(diagnosis_->others().size(), hasBlocking())
-                      : QString();
+    return diagnosis() ? ScreenText::sectionTitle(diagnosis()->others().size(), hasBlocking())
+                       : QString();
 }
 
 bool DiagnosisModel::nothingFound() const {
-    return diagnosis_ && diagnosis_->isEmpty();
+    return diagnosis() && diagnosis()->isEmpty();
 }
 
 QString DiagnosisModel::secondFooterLabel() const {
-    return ScreenText::secondFooterLabel(diagnosis_);
+    return ScreenText::secondFooterLabel(diagnosis());
 }
 
 QStringList DiagnosisModel::allEvidence() const {
     QStringList lines;
-    if (diagnosis_) {
-        for (const auto& finding : diagnosis_->all()) {
+    if (diagnosis()) {
+        for (const auto& finding : diagnosis()->all()) {
             for (const auto& line : finding.evidence)
                 lines.push_back(QString::fromStdString(line));
         }
@@ -227,8 +227,18 @@ QString DiagnosisModel::confirmMessage() const {
     return QString::fromStdString(reassurance.value_or(""));
 }
 
-void DiagnosisModel::setDiagnosis(std::optional<Diagnosis> diagnosis) {
-    diagnosis_ = std::move(diagnosis);
+const Diagnosis* DiagnosisModel::diagnosis() const {
+    const auto* ready = std::get_if<Ready>(&phase_);
+    return ready ? &ready->diagnosis : nullptr;
+}
+
+std::optional<Diagnosis> DiagnosisModel::copyOfDiagnosis() const {
+    const auto* shown = diagnosis();
+    return shown ? std::optional(*shown) : std::nullopt;
+}
+
+void DiagnosisModel::setPhase(Phase phase) {
+    phase_ = std::move(phase);
     emit diagnosisChanged();
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <string>
+#include <variant>
 
 namespace tonerwise {
 
@@ -52,10 +53,23 @@ class DiagnosisModel : public QObject {
     Q_PROPERTY(QString confirmMessage READ confirmMessage NOTIFY pendingDestructiveFixChanged)
 
   public:
+    // Whether a check runs, or the diagnosis on screen.
+    struct Ready {
+        Diagnosis diagnosis;
+        bool operator==(const Ready&) const = default;
+    };
+    struct Checking {
+        bool operator==(const Checking&) const = default;
+    };
+    using Phase = std::variant<Ready, Checking>;
+
     explicit DiagnosisModel(Services services, QObject* parent = nullptr);
 
-    // The diagnosis on screen; none while a check runs.
-    const std::optional<Diagnosis>& diagnosis() const { return diagnosis_; }
+    const Phase& phase() const { return phase_; }
+    // The diagnosis of a ready phase; none while a check runs.
+    const Diagnosis* diagnosis() const;
+    // The same as a value of its own, for whoever keeps it past the next check.
+    std::optional<Diagnosis> copyOfDiagnosis() const;
     const std::optional<std::string>& lastAction() const { return lastAction_; }
     const std::optional<Fix>& pendingDestructiveFix() const { return pendingDestructiveFix_; }
     void setPendingDestructiveFix(std::optional<Fix> fix);
@@ -81,7 +95,7 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void recheck();
     Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
 
-    bool checking() const { return !diagnosis_; }
+    bool checking() const { return std::holds_alternative<Checking>(phase_); }
     QVariantMap status() const;
     bool hasBlocking() const;
     QVariantMap blocking() const;
@@ -116,13 +130,13 @@ class DiagnosisModel : public QObject {
     void pendingDestructiveFixChanged();
 
   private:
-    void setDiagnosis(std::optional<Diagnosis> diagnosis);
+    void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
     void setPermissionProblem(bool value);
     void failedFix(const std::string& reason);
 
     Services services_;
-    std::optional<Diagnosis> diagnosis_;
+    Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     bool permissionProblem_ = false;
     bool userSaysItIsOn_ = false;

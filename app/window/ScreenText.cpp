@@ -18,7 +18,7 @@ QString sectionTitle(std::size_t count, bool blocked) {
     return count == 1 ? tr("One other thing I noticed") : tr("Other things I noticed");
 }
 
-QString secondFooterLabel(const std::optional<Diagnosis>& onScreen) {
+QString secondFooterLabel(const Diagnosis* onScreen) {
     return onScreen && onScreen->status().canPrint ? tr("Things to try anyway")
                                                    : tr("It still won't print");
 }

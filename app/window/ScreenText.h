@@ -16,7 +16,7 @@ namespace tonerwise::ScreenText {
 QString sectionTitle(std::size_t count, bool blocked);
 
 // The footer's second button: it offers things to try when printing works.
-QString secondFooterLabel(const std::optional<Diagnosis>& onScreen);
+QString secondFooterLabel(const Diagnosis* onScreen);
 
 // The question asked before a fix that throws something away; empty with none.
 QString confirmTitle(const std::optional<Fix>& pending);

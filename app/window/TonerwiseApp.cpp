@@ -24,7 +24,7 @@ QVariantMap Composition::rootProperties() const {
 Composition compose(Services services) {
     auto model = std::make_unique<DiagnosisModel>(std::move(services));
     auto stuckFlows = std::make_unique<StuckFlowMaker>(
-        StuckFlow::systemHelpers(), [screen = model.get()] { return screen->diagnosis(); });
+        StuckFlow::systemHelpers(), [screen = model.get()] { return screen->copyOfDiagnosis(); });
     return {std::move(model), std::move(stuckFlows)};
 }
 

@@ -65,6 +65,7 @@ class DiagnosisModelTests : public QObject {
 
     void aFreshModelIsCheckingWithEverythingOff() {
         QVERIFY(model->checking());
+        QVERIFY(model->phase() == DiagnosisModel::Phase{DiagnosisModel::Checking{}});
         QVERIFY(!model->diagnosis());
         QVERIFY(!model->lastAction());
         QCOMPARE(flags(*model), (Flags{false, false, false, false, false}));
@@ -77,7 +78,8 @@ class DiagnosisModelTests : public QObject {
 
     void aCheckShowsTheWorldsDiagnosis() {
         checkWith(example("duplicate-listing"));
-        QCOMPARE(*model->diagnosis(), Rules::diagnose(example("duplicate-listing")));
+        QVERIFY(model->phase() == DiagnosisModel::Phase{DiagnosisModel::Ready{
+                                      Rules::diagnose(example("duplicate-listing"))}});
         QCOMPARE(model->secondFooterLabel(), QStringLiteral("It still won't print"));
         QStringList lines;
         for (const auto& finding : model->diagnosis()->all()) {

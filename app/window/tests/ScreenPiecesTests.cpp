@@ -145,7 +145,7 @@ class ScreenPiecesTests : public QObject {
     void secondFooterLabel() {
         QFETCH(std::optional<Diagnosis>, onScreen);
         QFETCH(QString, label);
-        QCOMPARE(ScreenText::secondFooterLabel(onScreen), label);
+        QCOMPARE(ScreenText::secondFooterLabel(onScreen ? &*onScreen : nullptr), label);
     }
 };
 

@@ -86,8 +86,9 @@ class Bench : public QObject {
     bool holding_ = false;
     std::unique_ptr<testing::FakeServices> fake_;
     std::unique_ptr<DiagnosisModel> model_;
-    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(),
-                               [this] { return model_ ? model_->diagnosis() : std::nullopt; }};
+    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(), [this] {
+                                   return model_ ? model_->copyOfDiagnosis() : std::nullopt;
+                               }};
 };
 
 class Setup : public QObject {
