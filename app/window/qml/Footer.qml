@@ -80,7 +80,7 @@ Column {
         active: footer.model.showingStuck
         visible: active
         width: parent.width
-        sourceComponent: StuckPanel {
+        sourceComponent: StuckView {
             maker: footer.stuckFlows
             evidence: footer.model.allEvidence
             startAtHelpers: footer.model.stuckStartsAtHelpers

@@ -12,7 +12,7 @@ TestCase {
 
     Component {
         id: panelComponent
-        StuckPanel {
+        StuckView {
             width: testCase.width
             maker: stuckMaker
             evidence: ["Office: printer-state=3"]
