@@ -177,6 +177,50 @@ TestCase {
             compare(turn.textFormat, Text.PlainText)
     }
 
+    // Every text a face shows of its own, character for character.
+    function shownTexts(item) {
+        let found = []
+        for (const property of ["text", "placeholderText"])
+            if (typeof item[property] === "string" && item[property] !== "" && item.visible)
+                found.push(item[property])
+        const children = item.children || []
+        for (let i = 0; i < children.length; ++i)
+            found = found.concat(shownTexts(children[i]))
+        return found
+    }
+    function test_eachFaceSaysItsOwnWords_data() {
+        return [
+            { tag: "a thing to try", startAtHelpers: false, converse: false,
+              texts: ["Step 1 of 8", "That worked", "That didn't help", "Skip these and ask for help"] },
+            { tag: "the end of the list", startAtHelpers: true, converse: false,
+              texts: ["The assistant that stays on this computer", "Free",
+                      "Free, and nothing you type leaves this computer. Nothing to download.",
+                      "The assistant that goes online",
+                      "Better at unusual problems. What you type is sent to our service to answer.",
+                      "Still stuck? Send this for help.",
+                      "What Tonerwise found is attached automatically, so you don't have to describe any of it — and you don't need to understand it either. It opens as an email you can read before it goes anywhere, and the reply comes back to you.",
+                      "Anything you want to add — what you were trying to print, what happened. Optional.",
+                      "Send for help", "Copy it instead", "Start the list again"] },
+            { tag: "a conversation, thinking", startAtHelpers: true, converse: true,
+              texts: ["Thinking…", "Type your answer…", "Send",
+                      "This is happening on your computer. Nothing you type is sent anywhere.",
+                      "Back to the list"] },
+        ]
+    }
+    function test_eachFaceSaysItsOwnWords(data) {
+        const panel = open(data.startAtHelpers)
+        if (data.converse) {
+            desk.holdAnswers(true)
+            mouseClick(child(panel, "localOption"))
+        }
+        const shown = shownTexts(panel)
+        for (const text of data.texts)
+            verify(shown.includes(text), text)
+        if (!data.startAtHelpers)
+            compare(child(panel, "stepText").font.capitalization, Font.AllUppercase) // STEP 1 OF 8
+        desk.releaseAnswers()
+    }
+
     function test_everyControlIsNamedAndInReadingOrder_data() {
         return [
             { tag: "a thing to try", startAtHelpers: false, converse: false,
