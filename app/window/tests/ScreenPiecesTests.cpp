@@ -13,6 +13,7 @@ Q_DECLARE_METATYPE(std::optional<tonerwise::Fix>)
 Q_DECLARE_METATYPE(std::optional<std::int64_t>)
 Q_DECLARE_METATYPE(std::optional<tonerwise::Diagnosis>)
 Q_DECLARE_METATYPE(tonerwise::Finding)
+Q_DECLARE_METATYPE(tonerwise::Confidence)
 
 namespace {
 
@@ -200,6 +201,21 @@ class ScreenPiecesTests : public QObject {
                          (map["filled"].toBool() ? " filled" : " plain");
         }
         QCOMPARE(shown, buttons);
+    }
+
+    void onlyACertainFindingGoesWithoutTheBestGuessNote_data() {
+        QTest::addColumn<Confidence>("confidence");
+        QTest::addColumn<bool>("guess");
+        QTest::newRow("certain") << Confidence::certain << false;
+        QTest::newRow("likely") << Confidence::likely << true;
+        QTest::newRow("possible") << Confidence::possible << true;
+    }
+    void onlyACertainFindingGoesWithoutTheBestGuessNote() {
+        QFETCH(Confidence, confidence);
+        QFETCH(bool, guess);
+        auto finding = withFixes("paused", std::nullopt);
+        finding.confidence = confidence;
+        QCOMPARE(ScreenData::finding(finding, false)["guess"].toBool(), guess);
     }
 };
 
