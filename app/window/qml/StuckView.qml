@@ -16,6 +16,7 @@ Item {
     property StuckFlow flow: null
     // Once: a flag changed while the panel is open does not rebuild it.
     Component.onCompleted: flow = maker.open(panel, evidence, startAtHelpers)
+    onEvidenceChanged: maker.follow(flow, evidence)
 
     implicitHeight: face.implicitHeight
 

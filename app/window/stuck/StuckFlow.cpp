@@ -45,6 +45,11 @@ StuckFlow::HelperMaker StuckFlow::systemHelpers() {
     };
 }
 
+void StuckFlow::follow(std::vector<std::string> evidence, std::optional<Diagnosis> diagnosis) {
+    inputs_.evidence = std::move(evidence);
+    inputs_.diagnosis = std::move(diagnosis);
+}
+
 StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)), helpers_(std::move(helpers)) {
     // Opened for the assistants, the panel lands on the end of the list.

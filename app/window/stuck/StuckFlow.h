@@ -84,6 +84,11 @@ class StuckFlow : public QObject {
     void setSupportNote(const QString& note);
     QString supportStatus() const { return supportStatus_; }
 
+    // What the screen shows changed under the open panel (a fix failed): the
+    // assistants and the support request go by the new facts, and the panel
+    // stays where it is.
+    void follow(std::vector<std::string> evidence, std::optional<Diagnosis> diagnosis);
+
     const std::set<std::string>& tried() const { return tried_; }
     std::optional<Choice> chosen() const { return chosen_; }
     const std::vector<HelperTurn>& transcript() const { return transcript_; }

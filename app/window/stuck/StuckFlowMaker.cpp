@@ -8,15 +8,30 @@ StuckFlowMaker::StuckFlowMaker(StuckFlow::HelperMaker helpers, DiagnosisOnScreen
                                QObject* parent)
     : QObject(parent), helpers_(std::move(helpers)), diagnosis_(std::move(diagnosis)) {}
 
+namespace {
+
+std::vector<std::string> lines(const QStringList& evidence) {
+    std::vector<std::string> result;
+    for (const auto& line : evidence)
+        result.push_back(line.toStdString());
+    return result;
+}
+
+} // namespace
+
 StuckFlow* StuckFlowMaker::open(QObject* panel, const QStringList& evidence,
                                 bool startAtHelpers) const {
-    StuckFlow::Inputs inputs{.diagnosis = diagnosis_(), .startAtHelpers = startAtHelpers};
-    for (const auto& line : evidence)
-        inputs.evidence.push_back(line.toStdString());
+    StuckFlow::Inputs inputs{
+        .evidence = lines(evidence), .diagnosis = diagnosis_(), .startAtHelpers = startAtHelpers};
     auto* flow = new StuckFlow(std::move(inputs), helpers_, panel);
     // The panel owns it, not the script engine's collector.
     QQmlEngine::setObjectOwnership(flow, QQmlEngine::CppOwnership);
     return flow;
+}
+
+void StuckFlowMaker::follow(StuckFlow* flow, const QStringList& evidence) const {
+    if (flow)
+        flow->follow(lines(evidence), diagnosis_());
 }
 
 } // namespace tonerwise

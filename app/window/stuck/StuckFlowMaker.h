@@ -27,6 +27,8 @@ class StuckFlowMaker : public QObject {
     // A fresh flow belonging to `panel`, so that it goes when the panel goes.
     Q_INVOKABLE tonerwise::StuckFlow* open(QObject* panel, const QStringList& evidence,
                                            bool startAtHelpers) const;
+    // The open flow follows the facts on screen.
+    Q_INVOKABLE void follow(tonerwise::StuckFlow* flow, const QStringList& evidence) const;
 
   private:
     StuckFlow::HelperMaker helpers_;

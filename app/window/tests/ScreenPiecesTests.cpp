@@ -1,6 +1,7 @@
-// The screen's pieces that are pure functions: marker colours and fills, and
-// the texts that depend on what is shown.
+// The screen's pieces that are pure functions: marker colours and fills, the
+// texts that depend on what is shown, and which buttons a finding offers.
 #include "app/window/MarkerColour.h"
+#include "app/window/ScreenData.h"
 #include "app/window/ScreenText.h"
 
 #include <QTest>
@@ -11,11 +12,20 @@ Q_DECLARE_METATYPE(std::optional<QColor>)
 Q_DECLARE_METATYPE(std::optional<tonerwise::Fix>)
 Q_DECLARE_METATYPE(std::optional<std::int64_t>)
 Q_DECLARE_METATYPE(std::optional<tonerwise::Diagnosis>)
+Q_DECLARE_METATYPE(tonerwise::Finding)
+Q_DECLARE_METATYPE(tonerwise::Confidence)
 
 namespace {
 
 std::optional<QColor> rgb(int red, int green, int blue) {
     return QColor::fromRgbF(float(red / 255.0), float(green / 255.0), float(blue / 255.0));
+}
+
+Finding withFixes(std::string id, std::optional<Fix> fix, std::optional<Fix> alsoFix = {}) {
+    return {.id = std::move(id),
+            .headline = "Something",
+            .fix = std::move(fix),
+            .alsoFix = std::move(alsoFix)};
 }
 
 Diagnosis withStatus(bool canPrint) {
@@ -146,6 +156,66 @@ class ScreenPiecesTests : public QObject {
         QFETCH(std::optional<Diagnosis>, onScreen);
         QFETCH(QString, label);
         QCOMPARE(ScreenText::secondFooterLabel(onScreen ? &*onScreen : nullptr), label);
+    }
+
+    // Each button as kind, label and whether it is the filled one, left to right.
+    void actionRow_data() {
+        QTest::addColumn<Finding>("finding");
+        QTest::addColumn<bool>("itsOnPressed");
+        QTest::addColumn<QStringList>("buttons");
+        auto label = [](const Fix& fix) { return QString::fromStdString(fix.label()); };
+        QTest::newRow("guidance only: no row")
+            << withFixes("paused", Fix::guidance("x")) << false << QStringList();
+        QTest::newRow("no fix at all")
+            << withFixes("ink-low", std::nullopt) << false << QStringList();
+        QTest::newRow("not answering: only its own button")
+            << withFixes("not-answering", Fix::lookAgain()) << false
+            << QStringList{"itsOn It's already on plain"};
+        QTest::newRow("not answering, once the user said it is on")
+            << withFixes("not-answering", Fix::lookAgain()) << true << QStringList();
+        QTest::newRow("another finding ignores the user's word")
+            << withFixes("paused", Fix::resumeQueue("Office")) << true
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+        QTest::newRow("a fix that throws away is plain")
+            << withFixes("stuck-job", Fix::cancelJobs("Office")) << false
+            << QStringList{"fix Throw away the stuck page plain"};
+        QTest::newRow("a second fix in the default style")
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::openSoftwareUpdate()) << false
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled",
+                           "alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+        QTest::newRow("a second fix alone, after a guidance")
+            << withFixes("paused", Fix::guidance("x"), Fix::openSoftwareUpdate()) << false
+            << QStringList{"alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+        QTest::newRow("a second fix that only looks again is not offered")
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::lookAgain()) << false
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+    }
+    void actionRow() {
+        QFETCH(Finding, finding);
+        QFETCH(bool, itsOnPressed);
+        QFETCH(QStringList, buttons);
+        QStringList shown;
+        for (const auto& button : ScreenData::finding(finding, itsOnPressed)["actions"].toList()) {
+            auto map = button.toMap();
+            shown << map["kind"].toString() + " " + map["label"].toString() +
+                         (map["filled"].toBool() ? " filled" : " plain");
+        }
+        QCOMPARE(shown, buttons);
+    }
+
+    void onlyACertainFindingGoesWithoutTheBestGuessNote_data() {
+        QTest::addColumn<Confidence>("confidence");
+        QTest::addColumn<bool>("guess");
+        QTest::newRow("certain") << Confidence::certain << false;
+        QTest::newRow("likely") << Confidence::likely << true;
+        QTest::newRow("possible") << Confidence::possible << true;
+    }
+    void onlyACertainFindingGoesWithoutTheBestGuessNote() {
+        QFETCH(Confidence, confidence);
+        QFETCH(bool, guess);
+        auto finding = withFixes("paused", std::nullopt);
+        finding.confidence = confidence;
+        QCOMPARE(ScreenData::finding(finding, false)["guess"].toBool(), guess);
     }
 };
 

@@ -259,6 +259,23 @@ TestCase {
         tryVerify(() => texts().includes("Two assistants can talk it through with you. Either is fine to use whenever you like — you don't have to be stuck."))
     }
 
+    function test_aFixThatFailsUnderTheOpenPanelReachesItsReport() {
+        const view = show("paused-queue")
+        mouseClick(button("Ask a question"))
+        tryVerify(() => buttons().some(b => b.text === "Copy it instead"))
+        bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
+        click(button("Start printing again"))
+        tryVerify(() => texts().includes("That didn't work, and I don't know why."))
+        // The panel stays where it was, and goes by what is on screen now.
+        // Below the fold of the test's window, so pressed without the mouse.
+        button("Copy it instead").clicked()
+        pasted.clear()
+        pasted.paste()
+        verify(pasted.text.indexOf("\n  cupsenable: Kitchen_Inkjet: the print service did not answer\n") >= 0,
+               pasted.text)
+        verify(pasted.text.indexOf("That didn't work") >= 0, pasted.text)
+    }
+
     TextEdit {
         id: pasted
         visible: false
