@@ -1,5 +1,6 @@
 #include "DiagnosisModel.h"
 
+#include "Changed.h"
 #include "MarkerColour.h"
 #include "ScreenData.h"
 #include "ScreenText.h"
@@ -242,17 +243,7 @@ void DiagnosisModel::setPhase(Phase phase) {
     emit diagnosisChanged();
 }
 
-namespace {
-
-// Whether the value changed, so that only a change is announced.
-template <class Value> bool changed(Value& field, Value value) {
-    if (field == value)
-        return false;
-    field = std::move(value);
-    return true;
-}
-
-} // namespace
+namespace {} // namespace
 
 void DiagnosisModel::setLastAction(std::optional<std::string> message) {
     if (changed(lastAction_, std::move(message)))

@@ -2,6 +2,7 @@
 
 #include "app/Support.h"
 #include "app/Workspace.h"
+#include "app/window/Changed.h"
 #include "assistants/CloudHelper.h"
 #include "assistants/LocalHelper.h"
 #include "rules/Remedies.h"
@@ -143,10 +144,9 @@ QVariantList StuckFlow::transcriptRows() const {
 }
 
 void StuckFlow::setDraft(const QString& draft) {
-    if (draft == draft_)
-        return;
     bool couldSend = canSend();
-    draft_ = draft;
+    if (!changed(draft_, draft))
+        return;
     emit draftChanged();
     if (canSend() != couldSend)
         emit canSendChanged();
@@ -157,10 +157,8 @@ bool StuckFlow::canSend() const {
 }
 
 void StuckFlow::setSupportNote(const QString& note) {
-    if (note == supportNote_)
-        return;
-    supportNote_ = note;
-    emit supportNoteChanged();
+    if (changed(supportNote_, note))
+        emit supportNoteChanged();
 }
 
 void StuckFlow::didntHelp() {
@@ -294,48 +292,37 @@ void StuckFlow::faceMoved() {
 }
 
 void StuckFlow::setTried(std::set<std::string> tried) {
-    if (tried == tried_)
-        return;
-    tried_ = std::move(tried);
-    faceMoved();
+    if (changed(tried_, std::move(tried)))
+        faceMoved();
 }
 
 void StuckFlow::setChosen(std::optional<Choice> chosen) {
-    if (chosen == chosen_)
-        return;
-    chosen_ = chosen;
-    faceMoved();
+    if (changed(chosen_, chosen))
+        faceMoved();
 }
 
 void StuckFlow::setTranscript(std::vector<HelperTurn> transcript) {
-    if (transcript == transcript_)
-        return;
-    transcript_ = std::move(transcript);
-    emit transcriptChanged();
+    if (changed(transcript_, std::move(transcript)))
+        emit transcriptChanged();
 }
 
 void StuckFlow::setThinking(bool thinking) {
-    if (thinking == thinking_)
-        return;
     bool couldSend = canSend();
-    thinking_ = thinking;
+    if (!changed(thinking_, thinking))
+        return;
     emit thinkingChanged();
     if (canSend() != couldSend)
         emit canSendChanged();
 }
 
 void StuckFlow::setProblem(QString problem) {
-    if (problem == problem_)
-        return;
-    problem_ = std::move(problem);
-    emit problemChanged();
+    if (changed(problem_, std::move(problem)))
+        emit problemChanged();
 }
 
 void StuckFlow::setSupportStatus(QString status) {
-    if (status == supportStatus_)
-        return;
-    supportStatus_ = std::move(status);
-    emit supportStatusChanged();
+    if (changed(supportStatus_, std::move(status)))
+        emit supportStatusChanged();
 }
 
 } // namespace tonerwise
