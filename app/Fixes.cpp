@@ -1,5 +1,6 @@
 #include "Fixes.h"
 
+#include "NetworkFixes.h"
 #include "RunTool.h"
 #include "TestPage.h"
 #include "Workspace.h"
@@ -129,6 +130,13 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
+            [&](const Fix::UseAddress& f) {
+                if (auto refused = refuseNetworkURI(f.uri))
+                    return *refused;
+                return runOnQueue(run, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
+                                  "Found it. Try printing again.");
+            },
+            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
         },
         fix.action);
 }

@@ -1,5 +1,7 @@
+#include "DeviceURI.h"
 #include "Families.h"
 #include "Rules.h"
+#include "Whereabouts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,7 +11,9 @@ namespace tonerwise::Rules {
 
 namespace {
 
-Diagnosis noPrinters() {
+// A driverless printer on the network can be set up in one step: the first
+// is offered, the second beside it.
+Diagnosis noPrinters(const PrinterWorld& world) {
     Status status{"No printer", "", false, "There's no printer set up on this computer.",
                   "Nothing has been added yet."};
     Finding finding{"no-printers",
@@ -21,6 +25,16 @@ Diagnosis noPrinters() {
                     {"cupsGetDests returned 0 destinations"},
                     Fix::guidance("add-printer"),
                     std::nullopt};
+    std::vector<Fix> setUps;
+    for (const Announced& printer : world.announced) {
+        finding.evidence.push_back(whereabouts::announcedLine(printer));
+        if (printer.driverless)
+            setUps.push_back(Fix::setUpPrinter(printer.name, printer.uri));
+    }
+    if (!setUps.empty())
+        finding.fix = setUps[0];
+    if (setUps.size() > 1)
+        finding.alsoFix = setUps[1];
     return Diagnosis(std::move(status), std::move(finding), {});
 }
 
@@ -52,8 +66,13 @@ Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t o
         return result;
     }
 
+    // A printer that was itself looked for speaks for itself: another one
+    // announced on the network says nothing about it.
+    bool reached = std::holds_alternative<SawPrinter>(world.discovery);
+    if (dq && dq->deviceFound && DeviceURI::isCheckable(dq->deviceURI))
+        reached = *dq->deviceFound;
     std::vector<std::string> phrases;
-    if (std::holds_alternative<SawPrinter>(world.discovery))
+    if (reached)
         phrases.emplace_back("it's switched on and I can reach it");
     if (dq) {
         if (dq->pendingJobs != 0)
@@ -83,7 +102,7 @@ Diagnosis diagnose(const PrinterWorld& world) {
     // Without an answer from the print service, no queues says nothing about
     // whether any printer is set up.
     if (world.queues.empty() && !world.printService)
-        return noPrinters();
+        return noPrinters(world);
 
     std::vector<Finding> findings;
     for (auto family : {families::printService, families::physicalFaults, families::pausedOrStuck,

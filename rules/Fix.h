@@ -58,10 +58,25 @@ struct Fix {
     struct AllowLocalNetwork {
         bool operator==(const AllowLocalNetwork&) const = default;
     };
+    // Points a queue at the printer's own announcement, which follows it
+    // from address to address.
+    struct UseAddress {
+        std::string queue;
+        std::string uri;
+        bool operator==(const UseAddress&) const = default;
+    };
+    // Sets up, as the default, a printer announced on the network that
+    // needs no driver. Both fields come from the network.
+    struct SetUpPrinter {
+        std::string name; // the announced service name
+        std::string uri;
+        bool operator==(const SetUpPrinter&) const = default;
+    };
 
     using Action =
         std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
-                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork>;
+                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
+                     UseAddress, SetUpPrinter>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -83,6 +98,12 @@ struct Fix {
     static Fix lookAgain() { return {LookAgain{}}; }
     static Fix openSoftwareUpdate() { return {OpenSoftwareUpdate{}}; }
     static Fix allowLocalNetwork() { return {AllowLocalNetwork{}}; }
+    static Fix useAddress(std::string queue, std::string uri) {
+        return {UseAddress{std::move(queue), std::move(uri)}};
+    }
+    static Fix setUpPrinter(std::string name, std::string uri) {
+        return {SetUpPrinter{std::move(name), std::move(uri)}};
+    }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(action); }

@@ -1,5 +1,6 @@
 #include "Families.h"
 #include "Overloaded.h"
+#include "Whereabouts.h"
 
 #include <string>
 
@@ -14,7 +15,11 @@ std::string reasonList(const Queue& q) {
     return raws;
 }
 
-Finding notAnswering(const Queue& q, const NotChecked& skipped) {
+// The second evidence line says why the queue's own word is all there is.
+Finding notAnswering(const Queue& q, std::optional<std::string> why) {
+    std::vector<std::string> evidence{q.name + ": reasons " + reasonList(q)};
+    if (why)
+        evidence.push_back(std::move(*why));
     return {"not-answering",
             Severity::blocking,
             Confidence::likely,
@@ -22,7 +27,7 @@ Finding notAnswering(const Queue& q, const NotChecked& skipped) {
             "Your printer isn't answering",
             "That's usually because it's asleep or switched off. Press the power button on the "
             "front and give it thirty seconds \u2014 then I'll look again.",
-            {q.name + ": reasons " + reasonList(q), "discovery not run: " + skipped.reason},
+            std::move(evidence),
             Fix::lookAgain(),
             std::nullopt};
 }
@@ -90,6 +95,27 @@ Finding cannotSeeNetwork() {
             std::nullopt};
 }
 
+// The network is not on a cable printer's way, so nothing is said about it.
+std::vector<Finding> onCable(const Queue& q, bool unreachable, const Discovery& discovery) {
+    if (q.deviceFound == false)
+        return {whereabouts::notConnected(q)};
+    if (!unreachable)
+        return {};
+    const auto* skipped = std::get_if<NotChecked>(&discovery);
+    return {notAnswering(q, skipped ? std::optional("discovery not run: " + skipped->reason)
+                                    : std::nullopt)};
+}
+
+// Whether something answers at the address outweighs what discovery saw.
+std::vector<Finding> atAddress(const PrinterWorld& world, const Queue& q, bool answered,
+                               const DeviceURI::Endpoint& at) {
+    if (answered)
+        return {};
+    if (const Announced* moved = whereabouts::movedTo(world, q))
+        return {whereabouts::printerMoved(q, at, *moved)};
+    return {notAnswering(q, whereabouts::nothingAnswers(q, at))};
+}
+
 } // namespace
 
 std::vector<Finding> reachability(const PrinterWorld& world) {
@@ -97,12 +123,17 @@ std::vector<Finding> reachability(const PrinterWorld& world) {
     if (!q)
         return {};
     bool unreachable = q->has("offline") || q->has("connecting-to-device") || q->has("timed-out");
+    if (DeviceURI::isUsb(q->deviceURI))
+        return onCable(*q, unreachable, world.discovery);
+    if (auto at = DeviceURI::endpoint(q->deviceURI); at && q->deviceFound)
+        return atAddress(world, *q, *q->deviceFound, *at);
     return std::visit(Overloaded{
                           // The queue's own word needs no browse.
                           [&](const NotChecked& skipped) -> std::vector<Finding> {
                               std::vector<Finding> found;
                               if (unreachable)
-                                  found.push_back(notAnswering(*q, skipped));
+                                  found.push_back(
+                                      notAnswering(*q, "discovery not run: " + skipped.reason));
                               if (skipped.reason != offlineReason)
                                   found.push_back(discoveryUnavailable(skipped));
                               return found;

@@ -47,7 +47,17 @@ json encodeQueue(const Queue& queue) {
     };
     if (queue.oldestJobAge)
         out["oldestJobAge"] = *queue.oldestJobAge;
+    if (queue.deviceFound)
+        out["deviceFound"] = *queue.deviceFound;
     return out;
+}
+
+json encodeAnnounced(const Announced& printer) {
+    return {{"name", printer.name},
+            {"makeAndModel", printer.makeAndModel},
+            {"uuid", printer.uuid},
+            {"uri", printer.uri},
+            {"driverless", printer.driverless}};
 }
 
 json encodeDiscovery(const Discovery& discovery) {
@@ -172,6 +182,15 @@ class Object {
         return std::string(value->string());
     }
 
+    std::optional<bool> optionalBoolean(std::string_view key) const {
+        auto value = optional(key);
+        if (!value)
+            return std::nullopt;
+        if (value->type() != Type::boolean)
+            wrongType(at(key), "a boolean", *value);
+        return value->boolean();
+    }
+
     std::optional<double> optionalNumber(std::string_view key) const {
         auto value = optional(key);
         if (!value)
@@ -183,7 +202,21 @@ class Object {
 
     // Calls read(object) for every element of an array of objects.
     template <class Read> auto objects(std::string_view key, Read read) const {
-        Value array = required(key);
+        return objectsOf(required(key), key, read);
+    }
+
+    // The same for an array that may be missing (or null): then none.
+    template <class Read> auto optionalObjects(std::string_view key, Read read) const {
+        auto value = optional(key);
+        return value ? objectsOf(*value, key, read)
+                     : std::vector<decltype(read(std::declval<Object>()))>{};
+    }
+
+    std::string at(std::string_view key) const { return member(path_, key); }
+    const std::string& path() const { return path_; }
+
+  private:
+    template <class Read> auto objectsOf(const Value& array, std::string_view key, Read read) const {
         if (array.type() != Type::array)
             wrongType(at(key), "an array", array);
         std::vector<decltype(read(std::declval<Object>()))> out;
@@ -193,10 +226,6 @@ class Object {
         return out;
     }
 
-    std::string at(std::string_view key) const { return member(path_, key); }
-    const std::string& path() const { return path_; }
-
-  private:
     // A JSON integer within signed 64 bits; the parser has already turned
     // numbers like 2.0 or 1e3 into integers when they are exactly one.
     static std::int64_t integerValue(const Value& value, const std::string& path) {
@@ -257,6 +286,17 @@ Queue decodeQueue(const Object& object) {
         .markers = object.objects("markers", decodeMarker),
         .pendingJobs = object.integer("pendingJobs"),
         .oldestJobAge = object.optionalNumber("oldestJobAge"),
+        .deviceFound = object.optionalBoolean("deviceFound"),
+    };
+}
+
+Announced decodeAnnounced(const Object& object) {
+    return Announced{
+        .name = object.string("name"),
+        .makeAndModel = object.string("makeAndModel"),
+        .uuid = object.string("uuid"),
+        .uri = object.string("uri"),
+        .driverless = object.boolean("driverless"),
     };
 }
 
@@ -306,6 +346,12 @@ std::optional<std::string> encode(const PrinterWorld& world) {
     };
     if (world.printService)
         document["printService"] = *world.printService;
+    if (!world.announced.empty()) {
+        json announced = json::array();
+        for (const auto& printer : world.announced)
+            announced.push_back(encodeAnnounced(printer));
+        document["announced"] = std::move(announced);
+    }
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -327,6 +373,7 @@ PrinterWorld decode(std::string_view text) {
         .discovery = decodeDiscovery(root.object("discovery")),
         .link = decodeLink(root.object("link")),
         .printService = root.optionalString("printService"),
+        .announced = root.optionalObjects("announced", decodeAnnounced),
     };
 }
 

@@ -97,11 +97,25 @@ struct Queue {
     std::vector<Marker> markers;
     std::int64_t pendingJobs = 0;
     std::optional<double> oldestJobAge; // seconds; absent when no job is waiting
+    // Whether the device the queue prints to is there now (a printer on the
+    // USB cable, or something answering at the URI's address); absent when
+    // not checked.
+    std::optional<bool> deviceFound;
 
     // True when some reason has exactly this kind (no case folding).
     bool has(std::string_view kind) const;
 
     bool operator==(const Queue&) const = default;
+};
+
+// An IPP printer announcing itself on the local network, as resolved.
+struct Announced {
+    std::string name;         // the DNS-SD service-instance name
+    std::string makeAndModel; // its TXT "ty"
+    std::string uuid;         // its TXT "UUID"; empty when it gave none
+    std::string uri;          // the dnssd:// URI the print service uses for it
+    bool driverless = false;  // prints IPP Everywhere or AirPrint raster
+    bool operator==(const Announced&) const = default;
 };
 
 struct PrinterWorld {
@@ -111,6 +125,7 @@ struct PrinterWorld {
     // Why the print service could not be asked (no connection, no answer), in
     // technical words; absent when it answered, with or without queues.
     std::optional<std::string> printService;
+    std::vector<Announced> announced; // in name order
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -111,6 +111,8 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("oldestJobAge"), std::string::npos);
     EXPECT_EQ(text->find("level"), std::string::npos);
     EXPECT_EQ(text->find("printService"), std::string::npos);
+    EXPECT_EQ(text->find("deviceFound"), std::string::npos);
+    EXPECT_EQ(text->find("announced"), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 }
 
@@ -136,6 +138,11 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
             q.displayName = "Drucker \u2014 \u201cB\u00fcro\u201d \U0001F5A8";
             q.makeAndModel = "quote \" backslash \\ slash / tab \t line\nnul-free \x01";
         }),
+        withQueue([](Queue& q) { q.deviceFound = false; }),
+        withQueue([](Queue& q) { q.deviceFound = true; }),
+        PrinterWorld{.discovery = SawPrinter{},
+                     .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
+                                   {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
         // A recorded reason keeps its kind and severity as written.
         withQueue([](Queue& q) {
             q.reasons = {StateReason::recorded("odd", ReasonSeverity::warning, "odd-error")};
@@ -221,6 +228,17 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
              {"/printService", 503, "printService: expected a string but found a number"},
              {"/printService", json::object(),
               "printService: expected a string but found an object"},
+             {"/queues/1/deviceFound", "yes",
+              "queues[1].deviceFound: expected a boolean but found a string"},
+             {"/announced", json::object(), "announced: expected an array but found an object"},
+             {"/announced", json::array({1}), "announced[0]: expected an object but found a number"},
+             {"/announced",
+              json::array({{{"name", "A"}, {"makeAndModel", "B"}, {"uuid", "C"}, {"uri", "D"}}}),
+              "announced[0].driverless: required key is missing"},
+             {"/announced",
+              json::array({{{"name", "A"}, {"makeAndModel", 2}, {"uuid", "C"}, {"uri", "D"},
+                            {"driverless", true}}}),
+              "announced[0].makeAndModel: expected a string but found a number"},
              {"/discovery", json::object(),
               "discovery: Invalid number of keys found, expected one."},
              {"/discovery", json{{"sawNothing", json::object()}, {"sawPrinter", json::object()}},
@@ -247,6 +265,10 @@ TEST(Recording, ReadsNullAsAbsentOnlyForOptionalKeys) {
     EXPECT_EQ(world.queues[0].markers[0].level, std::nullopt);
     world = Recording::decode(exampleWith("/printService", nullptr));
     EXPECT_EQ(world.printService, std::nullopt);
+    world = Recording::decode(exampleWith("/queues/0/deviceFound", nullptr));
+    EXPECT_EQ(world.queues[0].deviceFound, std::nullopt);
+    world = Recording::decode(exampleWith("/announced", nullptr));
+    EXPECT_TRUE(world.announced.empty());
     EXPECT_EQ(decodingError(exampleWith("/queues/0/pendingJobs", nullptr)),
               "queues[0].pendingJobs: expected an integer but found null");
 }

@@ -1,0 +1,93 @@
+#include "NetworkFixes.h"
+
+#include "probes/CupsProbe.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+
+namespace tonerwise::Fixes {
+
+namespace {
+
+constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+
+// The print service allows 127 bytes; room is left for a number.
+constexpr std::size_t longestBase = 120;
+
+bool hasControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::set<std::string> queueNames() {
+    std::set<std::string> names;
+    for (const Queue& queue : CupsProbe::readQueues())
+        names.insert(queue.name);
+    return names;
+}
+
+} // namespace
+
+// Only the schemes a driverless printer is reached by; anything else (a file,
+// a program, an option) never reaches lpadmin.
+std::optional<Outcome> refuseNetworkURI(const std::string& uri) {
+    constexpr std::array<std::string_view, 3> schemes{"dnssd://", "ipp://", "ipps://"};
+    bool known = std::any_of(schemes.begin(), schemes.end(),
+                             [&](std::string_view scheme) { return uri.starts_with(scheme); });
+    if (known && uri.size() > uri.find("://") + 3 && !hasControlCharacter(uri))
+        return std::nullopt;
+    return Outcome::failed(uri + ": not passed to " + lpadmin +
+                           ", not the address of a printer on the network");
+}
+
+Outcome setUpPrinter(const ToolRunner& run, const Fix::SetUpPrinter& fix) {
+    if (auto refused = refuseNetworkURI(fix.uri))
+        return *refused;
+    if (fix.name.empty() || hasControlCharacter(fix.name))
+        return Outcome::failed(fix.name + ": not made into a queue name, not a printer's name");
+    std::string queue = detail::queueNameFor(fix.name, queueNames());
+    Outcome added = run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
+    if (!added.is<Outcome::Success>())
+        return added;
+    return run(lpadmin, {"-d", queue}, "It's set up. Try printing again.");
+}
+
+namespace detail {
+
+std::string queueNameFor(const std::string& name, const std::set<std::string>& taken) {
+    std::string base;
+    for (std::size_t i = 0; i < name.size() && base.size() < longestBase; ++i) {
+        auto byte = static_cast<unsigned char>(name[i]);
+        if (std::isalnum(byte) && byte < 0x80) {
+            base += name[i];
+        } else if (byte == '-' || byte == '_') {
+            base += name[i];
+        } else {
+            base += '_';
+            // One character of UTF-8 is one "_", whatever its length.
+            while (i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    std::set<std::string> folded;
+    for (const auto& one : taken)
+        folded.insert(lowered(one));
+    std::string candidate = base;
+    for (int number = 2; folded.contains(lowered(candidate)); ++number)
+        candidate = base + "_" + std::to_string(number);
+    return candidate;
+}
+
+} // namespace detail
+
+} // namespace tonerwise::Fixes

@@ -1,0 +1,85 @@
+#include "Whereabouts.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+namespace tonerwise::Rules::whereabouts {
+
+namespace {
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The print service names a driverless queue's model after the printer's,
+// with this added.
+constexpr std::string_view driverlessSuffix = " - ipp everywhere";
+
+bool sameModel(std::string_view queueModel, std::string_view announcedModel) {
+    if (announcedModel.empty())
+        return false;
+    std::string ours = lowered(queueModel);
+    if (ours.ends_with(driverlessSuffix))
+        ours.resize(ours.size() - driverlessSuffix.size());
+    return ours == lowered(announcedModel);
+}
+
+std::vector<const Announced*> matching(const PrinterWorld& world, auto matches) {
+    std::vector<const Announced*> found;
+    for (const Announced& printer : world.announced)
+        if (matches(printer))
+            found.push_back(&printer);
+    return found;
+}
+
+} // namespace
+
+std::string announcedLine(const Announced& printer) {
+    return "announced: " + printer.name + " (" + printer.makeAndModel + ")";
+}
+
+const Announced* movedTo(const PrinterWorld& world, const Queue& queue) {
+    std::vector<const Announced*> found;
+    if (auto uuid = DeviceURI::parameter(queue.deviceURI, "uuid"); uuid && !uuid->empty())
+        found = matching(world, [&](const Announced& p) { return lowered(p.uuid) == lowered(*uuid); });
+    if (found.empty())
+        found = matching(world,
+                         [&](const Announced& p) { return sameModel(queue.makeAndModel, p.makeAndModel); });
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+std::string nothingAnswers(const Queue& queue, const DeviceURI::Endpoint& at) {
+    return queue.name + ": nothing answers at " + at.text();
+}
+
+Finding notConnected(const Queue& queue) {
+    return {"not-connected",
+            Severity::blocking,
+            Confidence::certain,
+            Glyph::printer,
+            "Your printer isn't connected",
+            "This computer can't find it on its cable. Check the cable is pushed in at both ends "
+            "and the printer is switched on \u2014 then I'll look again.",
+            {queue.name + ": no USB printer matching " + queue.deviceURI + " is attached"},
+            Fix::lookAgain(),
+            std::nullopt};
+}
+
+Finding printerMoved(const Queue& queue, const DeviceURI::Endpoint& at, const Announced& printer) {
+    return {"printer-moved",
+            Severity::blocking,
+            Confidence::likely,
+            Glyph::network,
+            "Your printer has moved to a new address",
+            "It's on your network, but not where this computer was told to find it \u2014 that "
+            "happens when the router is restarted. I can point this computer at it again.",
+            {nothingAnswers(queue, at), announcedLine(printer)},
+            Fix::useAddress(queue.name, printer.uri),
+            std::nullopt};
+}
+
+} // namespace tonerwise::Rules::whereabouts
