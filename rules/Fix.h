@@ -73,10 +73,9 @@ struct Fix {
         bool operator==(const SetUpPrinter&) const = default;
     };
 
-    using Action =
-        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
-                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
-                     UseAddress, SetUpPrinter>;
+    using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
+                                FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
+                                AllowLocalNetwork, UseAddress, SetUpPrinter>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }

@@ -216,7 +216,8 @@ class Object {
     const std::string& path() const { return path_; }
 
   private:
-    template <class Read> auto objectsOf(const Value& array, std::string_view key, Read read) const {
+    template <class Read>
+    auto objectsOf(const Value& array, std::string_view key, Read read) const {
         if (array.type() != Type::array)
             wrongType(at(key), "an array", array);
         std::vector<decltype(read(std::declval<Object>()))> out;

@@ -45,10 +45,12 @@ std::string announcedLine(const Announced& printer) {
 const Announced* movedTo(const PrinterWorld& world, const Queue& queue) {
     std::vector<const Announced*> found;
     if (auto uuid = DeviceURI::parameter(queue.deviceURI, "uuid"); uuid && !uuid->empty())
-        found = matching(world, [&](const Announced& p) { return lowered(p.uuid) == lowered(*uuid); });
+        found =
+            matching(world, [&](const Announced& p) { return lowered(p.uuid) == lowered(*uuid); });
     if (found.empty())
-        found = matching(world,
-                         [&](const Announced& p) { return sameModel(queue.makeAndModel, p.makeAndModel); });
+        found = matching(world, [&](const Announced& p) {
+            return sameModel(queue.makeAndModel, p.makeAndModel);
+        });
     return found.size() == 1 ? found.front() : nullptr;
 }
 
