@@ -1,5 +1,6 @@
 #include "DiscoveryProbe.h"
 
+#include "Announcements.h"
 #include "PercentEncoding.h"
 #include "ServiceBrowser.h"
 
@@ -67,10 +68,16 @@ Discovery judge(const std::optional<std::string>& serviceName,
 }
 
 Discovery look(const std::optional<std::string>& serviceName, double timeout) {
-    auto browse = ServiceBrowser::browse({printerTypes, otherTypes}, timeout);
+    return survey(serviceName, timeout).discovery;
+}
+
+Survey survey(const std::optional<std::string>& serviceName, double timeout) {
+    auto browse =
+        ServiceBrowser::browse({printerTypes, otherTypes}, timeout, Announcements::ippTypes);
     if (browse.unavailable)
-        return NotChecked{std::move(*browse.unavailable)};
-    return judge(serviceName, browse.seen[0], browse.seen[1]);
+        return {NotChecked{std::move(*browse.unavailable)}, {}};
+    return {judge(serviceName, browse.seen[0], browse.seen[1]),
+            Announcements::printers(browse.resolved)};
 }
 
 } // namespace tonerwise::DiscoveryProbe

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tonerwise::DiscoveryProbe {
 
@@ -18,6 +19,13 @@ std::optional<std::string> serviceName(std::string_view deviceURI);
 // Browses the printer and the other service types at the same time for
 // timeout seconds; notChecked, with the reason, only when no browse could run.
 Discovery look(const std::optional<std::string>& serviceName, double timeout);
+
+// What look finds, and the IPP printers resolved during the same browse.
+struct Survey {
+    Discovery discovery;
+    std::vector<Announced> announced; // in name order
+};
+Survey survey(const std::optional<std::string>& serviceName, double timeout);
 
 // The verdict on what was seen: the named printer among the printer names
 // (letter case ignored), else how many names were seen in all.

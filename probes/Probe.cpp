@@ -1,8 +1,12 @@
 #include "Probe.h"
 
 #include "CupsProbe.h"
+#include "DeviceProbe.h"
 #include "DiscoveryProbe.h"
 #include "LinkProbe.h"
+#include "UsbProbe.h"
+
+#include <future>
 
 namespace tonerwise::Probe {
 
@@ -16,9 +20,22 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
         return world;
     }
     std::optional<std::string> name;
-    if (const Queue* target = world.defaultQueue())
+    Queue* target = world.queues.empty()
+                        ? nullptr
+                        : &world.queues[std::size_t(world.defaultQueue() - world.queues.data())];
+    std::future<std::optional<bool>> found;
+    if (target) {
         name = DiscoveryProbe::serviceName(target->deviceURI);
-    world.discovery = DiscoveryProbe::look(name, discoveryTimeout);
+        // Beside the browse, so that it adds nothing to the time a check takes.
+        found = std::async(std::launch::async, [uri = target->deviceURI] {
+            return DeviceProbe::found(uri, UsbProbe::devicesFolder);
+        });
+    }
+    auto survey = DiscoveryProbe::survey(name, discoveryTimeout);
+    world.discovery = std::move(survey.discovery);
+    world.announced = std::move(survey.announced);
+    if (target)
+        target->deviceFound = found.get();
     return world;
 }
 

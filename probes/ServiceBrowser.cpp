@@ -26,15 +26,42 @@ constexpr auto grace = std::chrono::milliseconds(500);
 struct Collected {
     std::mutex lock;
     Names names;
+    // Set when this browser's services are resolved too.
+    AvahiClient* resolvingWith = nullptr;
+    std::vector<AvahiServiceResolver*> resolvers; // only touched on the poll thread
+    std::vector<Resolved> resolved;
 };
 
-void collect(AvahiServiceBrowser*, AvahiIfIndex, AvahiProtocol, AvahiBrowserEvent event,
-             const char* name, const char*, const char*, AvahiLookupResultFlags, void* userdata) {
+void keepResolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
+                  const char* name, const char* type, const char* domain, const char*,
+                  const AvahiAddress*, uint16_t, AvahiStringList* txt, AvahiLookupResultFlags,
+                  void* userdata) {
+    if (event != AVAHI_RESOLVER_FOUND || !name || !type || !domain)
+        return;
+    Resolved one{.name = name, .type = type, .domain = domain};
+    for (AvahiStringList* item = txt; item; item = avahi_string_list_get_next(item))
+        one.txt.emplace_back(reinterpret_cast<const char*>(avahi_string_list_get_text(item)),
+                             avahi_string_list_get_size(item));
+    auto* collected = static_cast<Collected*>(userdata);
+    std::lock_guard guard(collected->lock);
+    collected->resolved.push_back(std::move(one));
+}
+
+void collect(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
+             AvahiBrowserEvent event, const char* name, const char* type, const char* domain,
+             AvahiLookupResultFlags, void* userdata) {
     if (event != AVAHI_BROWSER_NEW || !name)
         return;
     auto* collected = static_cast<Collected*>(userdata);
-    std::lock_guard guard(collected->lock);
-    collected->names.insert(name);
+    {
+        std::lock_guard guard(collected->lock);
+        collected->names.insert(name);
+    }
+    if (collected->resolvingWith)
+        if (auto* resolver = avahi_service_resolver_new(
+                collected->resolvingWith, interface, protocol, name, type, domain,
+                AVAHI_PROTO_UNSPEC, AvahiLookupFlags(0), keepResolved, collected))
+            collected->resolvers.push_back(resolver);
 }
 
 void ignoreClientState(AvahiClient*, AvahiClientState, void*) {}
@@ -48,7 +75,8 @@ std::string unavailable(int error) {
 
 // Delivers what was seen by the end before releasing the browsers and the
 // client: those calls wait on the daemon, which may have stopped answering.
-void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::time_point end,
+void runBrowsers(const std::vector<std::vector<std::string>>& groups,
+                 const std::set<std::string>& resolve, Clock::time_point end,
                  const Abandonable::Delivery<Browse>& deliver) {
     Browse result{.seen = std::vector<Names>(groups.size())};
     AvahiThreadedPoll* poll = avahi_threaded_poll_new();
@@ -71,6 +99,8 @@ void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::tim
         for (const auto& type : groups[g]) {
             Collected& one = collected.emplace_back();
             byGroup[g].push_back(&one);
+            if (resolve.contains(type))
+                one.resolvingWith = client;
             // Created before the poll starts, so no lock is needed here.
             if (auto* browser = avahi_service_browser_new(client, AVAHI_IF_UNSPEC,
                                                           AVAHI_PROTO_UNSPEC, type.c_str(), nullptr,
@@ -89,10 +119,15 @@ void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::tim
         for (Collected* one : byGroup[g]) {
             std::lock_guard guard(one->lock);
             result.seen[g].insert(one->names.begin(), one->names.end());
+            result.resolved.insert(result.resolved.end(), one->resolved.begin(),
+                                   one->resolved.end());
         }
     deliver(std::move(result));
     if (polling)
         avahi_threaded_poll_stop(poll); // joins the poll thread: no callback after this
+    for (Collected& one : collected)
+        for (auto* resolver : one.resolvers)
+            avahi_service_resolver_free(resolver);
     for (auto* browser : browsers)
         avahi_service_browser_free(browser);
     avahi_client_free(client);
@@ -101,13 +136,15 @@ void runBrowsers(const std::vector<std::vector<std::string>>& groups, Clock::tim
 
 } // namespace
 
-Browse browse(const std::vector<std::vector<std::string>>& groups, double timeout) {
+Browse browse(const std::vector<std::vector<std::string>>& groups, double timeout,
+              const std::set<std::string>& resolve) {
     auto span = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(std::max(timeout, 0.0)));
     auto end = Clock::now() + span;
     // Stuck inside Avahi's client: left behind; it owns its state.
     auto result = Abandonable::runDelivering<Browse>(
-        [groups, end](const auto& deliver) { runBrowsers(groups, end, deliver); }, end + grace);
+        [groups, resolve, end](const auto& deliver) { runBrowsers(groups, resolve, end, deliver); },
+        end + grace);
     return result ? std::move(*result) : Browse{.seen = std::vector<Names>(groups.size())};
 }
 

@@ -93,6 +93,26 @@ TEST(DiscoveryProbe, SeesAnnouncementsOnARealNetwork) {
     EXPECT_EQ(noName.get(), Discovery{SawPrinter{}});
 }
 
+TEST(DiscoveryProbe, ResolvesTheIppPrintersItSees) {
+    AvahiNetwork network;
+    network.publish({
+        {"Office Laser", "_ipp._tcp", 631, {"ty=Acme Laser 100", "UUID=0a1b-22", "pdl=image/urf"}},
+        {"Office Laser", "_ipps._tcp", 631, {"ty=Acme Laser 100", "UUID=0a1b-22", "pdl=image/urf"}},
+        {"Büro Jet", "_ipps._tcp", 631, {"ty=Acme Jet 5", "pdl=application/postscript"}},
+        {"Kitchen TV", "_googlecast._tcp"},
+        {"Old Laser", "_printer._tcp", 515, {"ty=Acme Old"}},
+    });
+    network.environment().apply();
+    auto survey = DiscoveryProbe::survey("Office Laser", 1.5);
+    EXPECT_EQ(survey.discovery, Discovery{SawPrinter{}});
+    EXPECT_EQ(survey.announced, (std::vector<Announced>{
+                                    {"Büro Jet", "Acme Jet 5", "",
+                                     "dnssd://B%C3%BCro%20Jet._ipps._tcp.local/", false},
+                                    {"Office Laser", "Acme Laser 100", "0a1b-22",
+                                     "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true},
+                                }));
+}
+
 // One name announced under each browsed type: the printer types are told
 // apart from the others, and every type is browsed.
 TEST(DiscoveryProbe, EveryBrowsedTypeLandsInItsGroup) {

@@ -177,15 +177,14 @@ AvahiNetwork::~AvahiNetwork() {
 
 std::vector<std::string> AvahiNetwork::publish(const std::vector<Service>& services) {
     std::vector<ChildProcess*> started;
-    for (const auto& service : services)
+    for (const auto& service : services) {
+        // "--": a name may begin with "-".
+        std::vector<std::string> argv{"avahi-publish", "-s",         "--",
+                                      service.name,    service.type, std::to_string(service.port)};
+        argv.insert(argv.end(), service.txt.begin(), service.txt.end());
         started.push_back(
-            publishers_
-                .emplace_back(std::make_unique<ChildProcess>(
-                    // "--": a name may begin with "-".
-                    std::vector<std::string>{"avahi-publish", "-s", "--", service.name,
-                                             service.type, std::to_string(service.port)},
-                    environment()))
-                .get());
+            publishers_.emplace_back(std::make_unique<ChildProcess>(argv, environment())).get());
+    }
     constexpr std::string_view marker = "Established under name '";
     std::vector<std::string> names;
     for (auto* publisher : started) {

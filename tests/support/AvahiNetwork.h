@@ -58,6 +58,7 @@ class AvahiNetwork {
         std::string name;
         std::string type;
         int port = 631;
+        std::vector<std::string> txt; // "key=value" records
     };
     // Announces the services (all at once) until destruction and returns the
     // names they were established under (the daemon renames on a collision).
