@@ -32,8 +32,9 @@ std::string attributeList(const std::vector<std::string>& values) {
 
 } // namespace
 
-CupsServer::CupsServer(std::vector<QueueFixture> queues, std::string fakeClock, Access access)
-    : queues_(std::move(queues)), access_(access),
+CupsServer::CupsServer(std::vector<QueueFixture> queues, std::string fakeClock, Access access,
+                       Backends backends)
+    : queues_(std::move(queues)), access_(access), backends_(backends),
       folder_(makeTemporaryFolder("tonerwise-cups-XXXXXX")) {
     try {
         start(fakeClock);
@@ -91,6 +92,8 @@ void CupsServer::start(const std::string& fakeClock) {
         environment.set.emplace_back("FAKETIME", fakeClock);
     environment.set.emplace_back("PRIVATE_CUPSD_ACCESS",
                                  access_ == Access::passwordOnly ? "password" : "open");
+    environment.set.emplace_back("PRIVATE_CUPSD_DNSSD",
+                                 backends_ == Backends::withDnssd ? "yes" : "no");
     // The script lays out the rest and execs cupsd, which keeps this PID.
     cupsd_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"bash", script, "run", folder_}, environment);

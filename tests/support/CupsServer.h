@@ -53,10 +53,17 @@ class CupsServer {
         passwordOnly,
     };
 
+    enum class Backends {
+        installed,
+        // A dnssd backend besides the installed ones, as Debian's cups-daemon
+        // has none.
+        withDnssd,
+    };
+
     // Starts at once; fakeClock (a FAKETIME value such as "-2d") runs cupsd
     // under libfaketime. Throws std::runtime_error when cupsd does not answer.
     explicit CupsServer(std::vector<QueueFixture> queues, std::string fakeClock = {},
-                        Access access = Access::open);
+                        Access access = Access::open, Backends backends = Backends::installed);
     ~CupsServer();
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
@@ -84,6 +91,7 @@ class CupsServer {
 
     std::vector<QueueFixture> queues_;
     Access access_;
+    Backends backends_;
     std::filesystem::path folder_;
     std::unique_ptr<ChildProcess> cupsd_;
 };
