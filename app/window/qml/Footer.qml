@@ -1,25 +1,98 @@
-import QtQuick import Tonerwise.Window
+import QtQuick
+import Tonerwise.Window
 
-    // Under the findings: what the last fix did, the ways on, and the two panels
-    // the user can open.
-    Column{id:footer
+// Under the findings: what the last fix did, the ways on, and the two panels
+// the user can open.
+Column {
+    id: footer
 
-           required property DiagnosisModel model required property StuckFlowMaker stuckFlows
+    required property DiagnosisModel model
+    required property StuckFlowMaker stuckFlows
 
-           spacing: 12
+    spacing: 12
 
-           Loader{active:footer.model.actionMessage != = "" visible:active width:parent.width sourceComponent:Row{spacing: 6 Symbol{id:done symbol: "checkmark.circle.fill" size:Theme.pixels(12) color:Theme.green y: 1 } TextBlock{width:parent.width - done.width - parent.spacing text:footer.model.actionMessage font.pointSize:Theme.callout color:Theme.green } } } Loader{active:footer.model.permissionProblem visible:active width:parent.width sourceComponent:TextBlock{text:qsTr("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can.") font.pointSize:Theme.callout color:Theme.secondary } }
+    Loader {
+        active: footer.model.actionMessage !== ""
+        visible: active
+        width: parent.width
+        sourceComponent: Row {
+            spacing: 6
+            Symbol {
+                id: done
+                symbol: "checkmark.circle.fill"
+                size: Theme.pixels(12)
+                color: Theme.green
+                y: 1
+            }
+            TextBlock {
+                width: parent.width - done.width - parent.spacing
+                text: footer.model.actionMessage
+                font.pointSize: Theme.callout
+                color: Theme.green
+            }
+        }
+    }
+    Loader {
+        active: footer.model.permissionProblem
+        visible: active
+        width: parent.width
+        sourceComponent: TextBlock {
+            text: qsTr("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can.")
+            font.pointSize: Theme.callout
+            color: Theme.secondary
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                  Divider{}
+    Divider {}
 
-                                                                                                                                                                                                                                                                                                                                                                                  Flow{width:parent.width spacing: 16
+    Flow {
+        width: parent.width
+        spacing: 16
 
-                                                                                                                                                                                                                                                                                                                                                                                       PushButton{id:checkAgain text:qsTr("Check again") onClicked:footer.model.check() } PushButton{text:footer.model.secondFooterLabel onClicked:footer.model.openStuck(false) } PushButton{text:qsTr("Ask a question") onClicked:footer.model.openStuck(true) } LinkButton{height:checkAgain.height text:footer.model.showingEvidence ? qsTr("Hide what I checked") :qsTr("Show me what I checked") onClicked:footer.model.toggleEvidence() } }
+        PushButton {
+            id: checkAgain
+            text: qsTr("Check again")
+            onClicked: footer.model.check()
+        }
+        PushButton {
+            text: footer.model.secondFooterLabel
+            onClicked: footer.model.openStuck(false)
+        }
+        PushButton {
+            text: qsTr("Ask a question")
+            onClicked: footer.model.openStuck(true)
+        }
+        LinkButton {
+            height: checkAgain.height
+            text: footer.model.showingEvidence ? qsTr("Hide what I checked")
+                                               : qsTr("Show me what I checked")
+            onClicked: footer.model.toggleEvidence()
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                              Divider{extra: 6 visible:footer.model.showingStuck }
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                      // The still-stuck flow; it starts afresh each time the panel opens.
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                      Loader{objectName: "stuckLoader" active:footer.model.showingStuck visible:active width:parent.width sourceComponent:StuckView{maker:footer.stuckFlows evidence:footer.model.allEvidence startAtHelpers:footer.model.stuckStartsAtHelpers
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    // The panel, and its flow with it, closes here.
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    onWorked:footer.model.recheck() } }
+    Divider {
+        extra: 6
+        visible: footer.model.showingStuck
+    }
+    // The still-stuck flow; it starts afresh each time the panel opens.
+    Loader {
+        objectName: "stuckLoader"
+        active: footer.model.showingStuck
+        visible: active
+        width: parent.width
+        sourceComponent: StuckView {
+            maker: footer.stuckFlows
+            evidence: footer.model.allEvidence
+            startAtHelpers: footer.model.stuckStartsAtHelpers
+            // The panel, and its flow with it, closes here.
+            onWorked: footer.model.recheck()
+        }
+    }
 
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                             Loader{active:footer.model.showingEvidence visible:active width:parent.width sourceComponent:EvidencePanel{lines:footer.model.allEvidence } } }
+    Loader {
+        active: footer.model.showingEvidence
+        visible: active
+        width: parent.width
+        sourceComponent: EvidencePanel { lines: footer.model.allEvidence }
+    }
+}

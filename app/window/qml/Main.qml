@@ -1,12 +1,36 @@
-import QtQuick import QtQuick.Controls import Tonerwise.Window
+import QtQuick
+import QtQuick.Controls
+import Tonerwise.Window
 
-    // The one window of the program: the diagnosis screen over its model.
-    ApplicationWindow{id:window
+// The one window of the program: the diagnosis screen over its model.
+ApplicationWindow {
+    id: window
 
-                      required property DiagnosisModel model required property StuckFlowMaker stuckFlows
+    required property DiagnosisModel model
+    required property StuckFlowMaker stuckFlows
 
-                      objectName: "main" title: "Tonerwise" width: 640 height: 800 minimumWidth:view.minimumWidth minimumHeight:view.minimumHeight visible: true
+    objectName: "main"
+    title: "Tonerwise"
+    width: 640
+    height: 800
+    minimumWidth: view.minimumWidth
+    minimumHeight: view.minimumHeight
+    visible: true
 
-                      DiagnosisView{id:view anchors.fill:parent model:window.model stuckFlows:window.stuckFlows }
+    DiagnosisView {
+        id: view
+        anchors.fill: parent
+        model: window.model
+        stuckFlows: window.stuckFlows
+    }
 
-                                    Shortcut{sequences: ["Ctrl+Q"] context:Qt.ApplicationShortcut onActivated:Qt.quit() } Shortcut{sequences: ["Ctrl+W"] onActivated:window.close() } }
+    Shortcut {
+        sequences: ["Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
+    }
+    Shortcut {
+        sequences: ["Ctrl+W"]
+        onActivated: window.close()
+    }
+}

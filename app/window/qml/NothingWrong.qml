@@ -1,10 +1,22 @@
-import QtQuick import Tonerwise.Window
+import QtQuick
+import Tonerwise.Window
 
-    // Shown when the check found nothing at all.
-    Column{id:block
+// Shown when the check found nothing at all.
+Column {
+    id: block
 
-           required property DiagnosisModel model
+    required property DiagnosisModel model
 
-           spacing: 14
+    spacing: 14
 
-           TextBlock{width:parent.width text:qsTr("I checked what it's doing, what it's connected to, and how much ink it has left. Nothing's wrong that I can see.") color:Theme.secondary } PushButton{text:qsTr("Print a test page") large: true onClicked:block.model.printTestPage() } }
+    TextBlock {
+        width: parent.width
+        text: qsTr("I checked what it's doing, what it's connected to, and how much ink it has left. Nothing's wrong that I can see.")
+        color: Theme.secondary
+    }
+    PushButton {
+        text: qsTr("Print a test page")
+        large: true
+        onClicked: block.model.printTestPage()
+    }
+}

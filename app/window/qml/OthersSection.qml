@@ -1,12 +1,35 @@
-import QtQuick import Tonerwise.Window
+import QtQuick
+import Tonerwise.Window
 
-    // The findings that are worth knowing besides the one that stops printing.
-    Column{id:section
+// The findings that are worth knowing besides the one that stops printing.
+Column {
+    id: section
 
-           required property string title required property var findings required property DiagnosisModel model
+    required property string title
+    required property var findings
+    required property DiagnosisModel model
 
-           spacing: 14
+    spacing: 14
 
-           TextBlock{width:parent.width text:section.title font.pointSize:Theme.subheadline font.weight:Font.DemiBold font.capitalization:Font.AllUppercase font.letterSpacing: 0.5 color:Theme.secondary heading: true }
+    TextBlock {
+        width: parent.width
+        text: section.title
+        font.pointSize: Theme.subheadline
+        font.weight: Font.DemiBold
+        font.capitalization: Font.AllUppercase
+        font.letterSpacing: 0.5
+        color: Theme.secondary
+        heading: true
+    }
 
-                     Repeater{model:section.findings FindingCard{required property var modelData width:section.width finding:modelData prominent: false screenModel:section.model } } }
+    Repeater {
+        model: section.findings
+        FindingCard {
+            required property var modelData
+            width: section.width
+            finding: modelData
+            prominent: false
+            screenModel: section.model
+        }
+    }
+}

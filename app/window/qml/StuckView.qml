@@ -1,21 +1,48 @@
-import QtQuick import Tonerwise.Window
+import QtQuick
+import Tonerwise.Window
 
-    // The still-stuck panel: exactly one of its three faces at a time. Its flow
-    // is made once when the panel opens and goes with the panel.
-    Item{id:panel
+// The still-stuck panel: exactly one of its three faces at a time. Its flow
+// is made once when the panel opens and goes with the panel.
+Item {
+    id: panel
 
-         required property StuckFlowMaker maker required property var evidence // the established facts, one line each
-         required property bool startAtHelpers
-         // "That worked": the screen closes the panel and checks again. Nothing of
-         // the panel runs after it.
-         signal worked()
+    required property StuckFlowMaker maker
+    required property var evidence // the established facts, one line each
+    required property bool startAtHelpers
+    // "That worked": the screen closes the panel and checks again. Nothing of
+    // the panel runs after it.
+    signal worked()
 
-                           property StuckFlow flow:null
-                       // Once: a flag changed while the panel is open does not rebuild it.
-                       Component.onCompleted:flow = maker.open(panel, evidence, startAtHelpers) onEvidenceChanged:maker.follow(flow, evidence)
+    property StuckFlow flow: null
+    // Once: a flag changed while the panel is open does not rebuild it.
+    Component.onCompleted: flow = maker.open(panel, evidence, startAtHelpers)
+    onEvidenceChanged: maker.follow(flow, evidence)
 
-                                                                                                                                         implicitHeight:face.implicitHeight
+    implicitHeight: face.implicitHeight
 
-                                                                                                                               Loader{id:face objectName: "face" width:parent.width active:panel.flow != = null sourceComponent: !panel.flow ? null:panel.flow.face == = "conversation" ? conversationFace:panel.flow.face == = "remedyStep" ? remedyFace:endFace }
+    Loader {
+        id: face
+        objectName: "face"
+        width: parent.width
+        active: panel.flow !== null
+        sourceComponent: !panel.flow ? null
+                       : panel.flow.face === "conversation" ? conversationFace
+                       : panel.flow.face === "remedyStep" ? remedyFace : endFace
+    }
 
-                                                                                                                                      Component{id:remedyFace RemedyStep{flow:panel.flow onWorked:panel.worked() } } Component{id:endFace EndOfList{flow:panel.flow } } Component{id:conversationFace Conversation{flow:panel.flow } } }
+    Component {
+        id: remedyFace
+        RemedyStep {
+            flow: panel.flow
+            onWorked: panel.worked()
+        }
+    }
+    Component {
+        id: endFace
+        EndOfList { flow: panel.flow }
+    }
+    Component {
+        id: conversationFace
+        Conversation { flow: panel.flow }
+    }
+}
