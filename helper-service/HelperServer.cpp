@@ -15,6 +15,7 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 // Room for the request line and header fields beside the largest body; Qt's
 // parser refuses header fields beyond 80 KiB anyway.
 constexpr std::int64_t maxReceivedBytes = maxRequestBytes + 81 * 1024;
+constexpr std::chrono::seconds lingerTime{2};
 
 QByteArray errorBody(const std::string& reason) {
     return QByteArray::fromStdString(nlohmann::json{{"error", reason}}.dump());
@@ -79,13 +81,16 @@ HelperServer::HelperServer(ServiceConfig config, std::optional<QByteArray> apiKe
       rateLimit_(config_.ratePerMinute, config_.rateBurst) {}
 
 std::variant<quint16, std::string> HelperServer::start() {
-    // The sender of too much gets its 400 and nothing more is read from it.
+    // The sender of too much gets its 400. The rest of what it sends is read
+    // and thrown away for a while, since a client still sending when the
+    // connection closes would see only the close.
     auto overflow = [](QTcpSocket& socket, std::int64_t received) {
         auto body = errorBody("the body is larger than 256 KiB");
         socket.write("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n"
                      "Connection: close\r\nContent-Length: " +
                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket.disconnectFromHost();
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&socket] { socket.readAll(); });
+        QTimer::singleShot(lingerTime, &socket, [&socket] { socket.disconnectFromHost(); });
         log({QDateTime::currentDateTimeUtc(), 400, {}, received, body.size()});
     };
     QTcpServer* server = nullptr;
@@ -156,15 +161,16 @@ bool HelperServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         answer(exchange, 400, errorBody("expected Content-Type: application/json"));
         return true;
     }
+    auto conversation = readConversation(request.body());
+    if (auto* bad = std::get_if<BadRequest>(&conversation)) {
+        answer(exchange, 400, errorBody(bad->reason));
+        return true;
+    }
+    // Only what would reach the model counts against the client's rate.
     if (!rateLimit_.admit(clientOf(request).toStdString(), Clock::now())) {
         auto wait = std::ceil(60 / config_.ratePerMinute);
         answer(exchange, 429, errorBody("too many requests"), "Retry-After",
                QByteArray::number(qint64(wait)));
-        return true;
-    }
-    auto conversation = readConversation(request.body());
-    if (auto* bad = std::get_if<BadRequest>(&conversation)) {
-        answer(exchange, 400, errorBody(bad->reason));
         return true;
     }
     ask(exchange, chatCompletionBody(std::get<Conversation>(conversation), config_.model));

@@ -26,7 +26,8 @@ bool RateLimit::admit(const std::string& client, Clock::time_point now) {
     auto& bucket = entry->second;
     bucket.tokens = tokensAt(bucket, now);
     bucket.filled = now;
-    if (bucket.tokens < 1)
+    // Refills added up in steps must not fall short of a whole request by rounding.
+    if (bucket.tokens < 1 - 1e-9)
         return false;
     bucket.tokens -= 1;
     return true;
