@@ -36,10 +36,10 @@ TEST(HelperServiceEndToEnd, ATwoQuestionConversationFromTheStillStuckPanel) {
         return QString::fromStdString(
             json{{"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}}.dump());
     };
-    tonerwise::testing::FakeService model(
-        {"--answer", "POST", QString::fromStdString(path), "200", answer("Is the printer switched on?"),
-         "--answer", "POST", QString::fromStdString(path), "200",
-         answer("Then let's look at the cable.\n")});
+    tonerwise::testing::FakeService model({"--answer", "POST", QString::fromStdString(path), "200",
+                                           answer("Is the printer switched on?"), "--answer",
+                                           "POST", QString::fromStdString(path), "200",
+                                           answer("Then let's look at the cable.\n")});
     ServiceProcess service(configFor("http://127.0.0.1:" + model.port() + "/v1"));
     // No on-device model answers here: its address is a port nothing listens on.
     QTcpServer closed;
@@ -77,7 +77,8 @@ TEST(HelperServiceEndToEnd, ATwoQuestionConversationFromTheStillStuckPanel) {
     json first{{"role", "user"}, {"content", opening.text}};
     EXPECT_EQ(messagesOf(model.request()), json::array({system, first}));
     EXPECT_EQ(messagesOf(model.request()),
-              json::array({system, first,
+              json::array({system,
+                           first,
                            {{"role", "assistant"}, {"content", "Is the printer switched on?"}},
                            {{"role", "user"}, {"content", "Yes, the light is on."}}}));
 }
