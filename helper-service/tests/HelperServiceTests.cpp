@@ -1,8 +1,8 @@
 // The service as its own process between a real HTTP client and the fake
 // language-model server, all on 127.0.0.1.
 #include "ServiceProcess.h"
-#include "WebClient.h"
 #include "tests/support/FakeService.h"
+#include "tests/support/WebClient.h"
 
 #include <QSslCertificate>
 #include <QTcpServer>
@@ -16,6 +16,10 @@ namespace helperservice::testing {
 namespace {
 
 using nlohmann::json;
+using tonerwise::harness::Received;
+using tonerwise::harness::send;
+using tonerwise::harness::sendAll;
+using tonerwise::harness::Sent;
 using tonerwise::testing::FakeService;
 
 const std::string completions = "/v1/chat/completions";

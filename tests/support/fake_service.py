@@ -112,6 +112,8 @@ else:
         else:
             sys.exit("fake_service.py: unknown option " + option)
 
+# Room for many connections arriving at once, as under a load test.
+http.server.ThreadingHTTPServer.request_queue_size = 256
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 if TLS:

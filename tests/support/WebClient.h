@@ -1,5 +1,5 @@
-// Requests to the service from the test, over a real connection, waited for
-// in the test's event loop.
+// HTTP requests from a test or a benchmark to a server of its own, all sent at
+// once over real connections and waited for in the caller's event loop.
 #pragma once
 
 #include <QByteArray>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace helperservice::testing {
+namespace tonerwise::harness {
 
 struct Sent {
     QUrl url;
@@ -35,4 +35,4 @@ std::vector<Received> sendAll(const std::vector<Sent>& requests,
                               const std::optional<QSslConfiguration>& tls = std::nullopt);
 Received send(const Sent& request);
 
-} // namespace helperservice::testing
+} // namespace tonerwise::harness

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace helperservice::testing {
+namespace tonerwise::harness {
 
 QByteArray Received::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers)
@@ -57,4 +57,4 @@ Received send(const Sent& request) {
     return sendAll({request}).front();
 }
 
-} // namespace helperservice::testing
+} // namespace tonerwise::harness
