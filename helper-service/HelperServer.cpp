@@ -104,6 +104,9 @@ std::variant<quint16, std::string> HelperServer::start() {
         secure->setSslConfiguration(std::get<QSslConfiguration>(tls));
         server = secure;
     }
+    // Many clients may connect at the same moment; with Qt's backlog of 50 the
+    // rest would wait a second for their connection to be tried again.
+    server->setListenBacklogSize(1024);
     if (!server->listen(QHostAddress(config_.listenAddress), quint16(config_.port))) {
         auto error = server->errorString().toStdString();
         delete server;

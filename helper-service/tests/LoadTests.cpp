@@ -50,6 +50,7 @@ TEST(HelperServiceLoad, TwoHundredConversationsAtOnce) {
     std::vector<long> resident;
     for (int round = 0; round < 3; ++round) {
         auto received = tonerwise::harness::sendAll(conversations);
+        service.drain();
         int answered = 0;
         for (const auto& r : received)
             answered += r.status == 200 && r.body == R"({"message":"Is it on?"})";

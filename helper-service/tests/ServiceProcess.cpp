@@ -49,6 +49,10 @@ std::string ServiceProcess::log(int lines) {
     return process_.output();
 }
 
+void ServiceProcess::drain() {
+    process_.waitForText("\x01", std::chrono::milliseconds(50));
+}
+
 std::string ServiceProcess::file(const std::string& name, const std::string& contents) const {
     auto path = folder_.filePath(QString::fromStdString(name)).toStdString();
     std::ofstream(path) << contents;

@@ -23,6 +23,9 @@ class ServiceProcess {
     pid_t pid() const { return process_.pid(); }
     // Everything it has written so far, once `lines` log lines are there.
     std::string log(int lines);
+    // Reads what it has written, so that a pipe full of log lines never
+    // holds it up.
+    void drain();
     // A file in the test's folder, for keys and certificates.
     std::string file(const std::string& name, const std::string& contents) const;
 
