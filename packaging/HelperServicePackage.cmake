@@ -16,18 +16,9 @@ install(FILES ${service_package}/tonerwise-helper-service.service
 install(FILES ${service_package}/tonerwise-helper-service.json DESTINATION /etc ${component})
 install(FILES ${service_manual} DESTINATION share/man/man8 ${component})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${service_doc} ${component})
-install(CODE "set(service_changelog \"${CMAKE_CURRENT_BINARY_DIR}/helper-service-changelog\")"
-        ${component})
-install(CODE [[
-    if(TONERWISE_DEBIAN)
-        set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-        execute_process(COMMAND gzip -9n "${root}/share/man/man8/tonerwise-helper-service.8"
-                        COMMAND_ERROR_IS_FATAL ANY)
-        execute_process(COMMAND gzip -9nc "${service_changelog}"
-                        OUTPUT_FILE "${root}/share/doc/tonerwise-helper-service/changelog.gz"
-                        COMMAND_ERROR_IS_FATAL ANY)
-    endif()
-]] ${component})
+tonerwise_debian_documents(share/man/man8/tonerwise-helper-service.8
+                           ${CMAKE_CURRENT_BINARY_DIR}/helper-service-changelog
+                           tonerwise-helper-service ${component})
 
 # The package: its own name, what it needs beyond what it links (found by
 # dpkg-shlibdeps: Qt's HTTP server and network libraries), the user its

@@ -28,6 +28,17 @@ std::string answerOf(const std::string& text) {
     return json{{"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}}.dump();
 }
 
+// The fake model's arguments: every question answered with `text`, after
+// `delay` seconds when there is one.
+QStringList answering(const std::string& text, const QString& delay = {}) {
+    QStringList arguments{"--answer", "POST", QString::fromStdString(completions), "200",
+                          QString::fromStdString(answerOf(text))};
+    if (!delay.isEmpty())
+        arguments << "--delay"
+                  << "POST" << QString::fromStdString(completions) << delay;
+    return arguments;
+}
+
 std::string baseOf(const FakeService& upstream) {
     return "http://127.0.0.1:" + upstream.port() + "/v1";
 }
@@ -43,8 +54,7 @@ json turn(const std::string& speaker, const std::string& text) {
 }
 
 TEST(HelperService, PutsTheConversationToTheModelAndAnswersWithItsWords) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("  Is the light on?\n"))});
+    FakeService upstream(answering("  Is the light on?\n"));
     ServiceProcess service(configFor(baseOf(upstream)));
     auto instructions = std::string("Rules — one line\nFacts:\n- Office: printer-state=5");
     auto received = send({service.url(), "POST",
@@ -79,8 +89,7 @@ TEST(HelperService, PutsTheConversationToTheModelAndAnswersWithItsWords) {
 // The key goes to the upstream and nowhere else; the log holds one line per
 // request and nothing of the conversation.
 TEST(HelperService, SendsTheKeyUpstreamAndLogsNothingOfTheConversation) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("Try turning it off and on."))});
+    FakeService upstream(answering("Try turning it off and on."));
     const std::string key = "sk-secret-4711";
     auto config = configFor(baseOf(upstream));
     QTemporaryDir folder;
@@ -131,8 +140,7 @@ QByteArray padded(std::size_t size) {
 }
 
 TEST(HelperService, RefusesEverythingButTheAssistantsRequest) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("ok"))});
+    FakeService upstream(answering("ok"));
     ServiceProcess service(configFor(baseOf(upstream)));
     auto at = [&](const char* path) { return service.url(path); };
     std::vector<json> hundred, hundredAndOne;
@@ -272,20 +280,24 @@ TEST(HelperService, TurnsAnUpstreamThatFailsIntoBadGatewayOrTimeOut) {
     }
 }
 
+// A question whose X-Forwarded-For says `forwarded`.
+Sent forwardedFor(const ServiceProcess& service, const QByteArray& forwarded) {
+    return {service.url(),
+            "POST",
+            conversation({turn("user", "hi")}),
+            "application/json",
+            {{"X-Forwarded-For", forwarded}}};
+}
+
 TEST(HelperService, LimitsEachClientsRate) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("ok"))});
+    FakeService upstream(answering("ok"));
     auto config = configFor(baseOf(upstream));
     config["ratePerMinute"] = 1;
     config["rateBurst"] = 2;
     config["trustedProxies"] = {"127.0.0.1"};
     ServiceProcess service(config);
     auto from = [&](const QByteArray& client) {
-        return Sent{service.url(),
-                    "POST",
-                    conversation({turn("user", "hi")}),
-                    "application/json",
-                    {{"X-Forwarded-For", "203.0.113.9, " + client}}};
+        return forwardedFor(service, "203.0.113.9, " + client);
     };
     std::vector<int> statuses;
     for (const auto& client : {"192.0.2.1", "192.0.2.1", "192.0.2.1", "192.0.2.2"})
@@ -297,67 +309,60 @@ TEST(HelperService, LimitsEachClientsRate) {
 }
 
 TEST(HelperService, TheClientIsThePeerUnlessThePeerIsATrustedProxy) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("ok"))});
+    FakeService upstream(answering("ok"));
     auto config = configFor(baseOf(upstream));
     config["ratePerMinute"] = 1;
     config["rateBurst"] = 1;
     ServiceProcess service(config);
-    auto from = [&](const QByteArray& client) {
-        return Sent{service.url(),
-                    "POST",
-                    conversation({turn("user", "hi")}),
-                    "application/json",
-                    {{"X-Forwarded-For", client}}};
-    };
+    auto from = [&](const QByteArray& client) { return forwardedFor(service, client); };
     // Without a trusted proxy the header is anyone's to write, so it counts for nothing.
     EXPECT_EQ(send(from("192.0.2.1")).status, 200);
     EXPECT_EQ(send(from("192.0.2.2")).status, 429);
 }
 
-TEST(HelperService, LetsRequestsWaitForAPlaceThenTurnsThemAway) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("ok")), "--delay", "POST",
-                          QString::fromStdString(completions), "4"});
-    auto config = configFor(baseOf(upstream));
-    config["maxConcurrent"] = 1;
-    config["maxWaiting"] = 1;
-    config["queueWaitSeconds"] = 1;
-    config["upstreamTimeoutSeconds"] = 20;
-    ServiceProcess service(config);
-    Sent ask{service.url(), "POST", conversation({turn("user", "hi")})};
-    // One asks the model; one waits a second and is turned away; the third
-    // finds the line full.
-    auto received = sendAll({ask, ask, ask});
-    std::vector<int> statuses;
-    for (const auto& r : received)
-        statuses.push_back(r.status);
-    std::sort(statuses.begin(), statuses.end());
-    EXPECT_EQ(statuses, (std::vector<int>{200, 503, 503}));
-    for (const auto& r : received)
-        if (r.status == 503)
-            EXPECT_EQ(r.header("Retry-After"), "1");
-    EXPECT_EQ(upstream.request()["path"], completions);
-    EXPECT_FALSE(upstream.receivedAnything(std::chrono::milliseconds(300)));
-}
+struct PlaceCase {
+    const char* what;
+    QString modelDelay; // seconds
+    int places, maxWaiting;
+    double queueWait;          // seconds
+    std::vector<int> statuses; // one per request sent at once, in order of size
+};
 
-TEST(HelperService, AnswersEveryoneWhoWaitsLessThanTheLimit) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("ok")), "--delay", "POST",
-                          QString::fromStdString(completions), "0.2"});
-    auto config = configFor(baseOf(upstream));
-    config["maxConcurrent"] = 2;
-    config["maxWaiting"] = 10;
-    config["queueWaitSeconds"] = 15;
-    ServiceProcess service(config);
-    std::vector<Sent> asks(8, Sent{service.url(), "POST", conversation({turn("user", "hi")})});
-    for (const auto& r : sendAll(asks))
-        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+TEST(HelperService, LetsRequestsWaitForAPlaceThenTurnsThemAway) {
+    std::vector<PlaceCase> cases{
+        // One asks the model; one waits a second and is turned away; the
+        // third finds the line full.
+        {"a slow model, one place", "4", 1, 1, 1, {200, 503, 503}},
+        {"every wait shorter than the limit", "0.2", 2, 10, 15, std::vector<int>(8, 200)},
+    };
+    for (const auto& c : cases) {
+        FakeService upstream(answering("ok", c.modelDelay));
+        auto config = configFor(baseOf(upstream));
+        config["maxConcurrent"] = c.places;
+        config["maxWaiting"] = c.maxWaiting;
+        config["queueWaitSeconds"] = c.queueWait;
+        config["upstreamTimeoutSeconds"] = 20;
+        ServiceProcess service(config);
+        Sent ask{service.url(), "POST", conversation({turn("user", "hi")})};
+        auto received = sendAll(std::vector<Sent>(c.statuses.size(), ask));
+        std::vector<int> statuses;
+        for (const auto& r : received) {
+            statuses.push_back(r.status);
+            if (r.status == 503)
+                EXPECT_EQ(r.header("Retry-After"), "1") << c.what;
+        }
+        std::sort(statuses.begin(), statuses.end());
+        EXPECT_EQ(statuses, c.statuses) << c.what;
+        // Only those answered asked the model.
+        for (auto status : statuses)
+            if (status == 200)
+                EXPECT_EQ(upstream.request()["path"], completions) << c.what;
+        EXPECT_FALSE(upstream.receivedAnything(std::chrono::milliseconds(300))) << c.what;
+    }
 }
 
 TEST(HelperService, ServesHttpsWithTheConfiguredCertificate) {
-    FakeService upstream({"--answer", "POST", QString::fromStdString(completions), "200",
-                          QString::fromStdString(answerOf("over TLS"))});
+    FakeService upstream(answering("over TLS"));
     QTemporaryDir folder;
     auto cert = folder.filePath("cert.pem").toStdString();
     auto key = folder.filePath("key.pem").toStdString();
