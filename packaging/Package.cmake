@@ -1,11 +1,16 @@
-# The Debian package, made by CPack from the install rules (scripts/package):
-# build/package/tonerwise_<version>_amd64.deb.
+# The Debian packages, made by CPack from the install rules (scripts/package):
+# build/package/tonerwise_<version>_amd64.deb from the files installed
+# without a component, and the helper service's
+# tonerwise-helper-service_<version>_amd64.deb (HelperServicePackage.cmake).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME tonerwise)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tonerwise)
 set(CPACK_PACKAGE_VENDOR "The Tonerwise developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TONERWISE_SUMMARY}")
-set(CPACK_PACKAGE_DESCRIPTION "${TONERWISE_DESCRIPTION}")
+# Each package's description begins with its own summary: CPack would put
+# one summary, CPACK_PACKAGE_DESCRIPTION_SUMMARY, before every package's.
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${TONERWISE_SUMMARY}\n${TONERWISE_DESCRIPTION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${TONERWISE_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -6,7 +6,8 @@
   fake_service.py --tls STATUS BODY   as the first, over TLS with a certificate
                                       for "localhost" that nobody vouches for
   fake_service.py ROUTE...            answers the requests the routes name, and
-                                      any other with 404:
+                                      any other with 404 (a BODY "@FILE" is that
+                                      file's contents, for bodies too long to pass):
     --answer METHOD PATH STATUS BODY  answers METHOD PATH with STATUS and BODY; given
                                       again for the same request, the answers follow
                                       one another and the last one repeats
@@ -94,6 +95,9 @@ else:
         option = arguments.pop(0)
         if option == "--answer":
             method, path, status, body = arguments[:4]
+            if body.startswith("@"):
+                with open(body[1:], encoding="utf-8") as file:
+                    body = file.read()
             ANSWERS.setdefault((method, path), []).append((int(status), body))
             arguments = arguments[4:]
         elif option == "--delay":
@@ -108,6 +112,8 @@ else:
         else:
             sys.exit("fake_service.py: unknown option " + option)
 
+# Room for many connections arriving at once, as under a load test.
+http.server.ThreadingHTTPServer.request_queue_size = 256
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 if TLS:

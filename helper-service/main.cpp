@@ -1,0 +1,53 @@
+// tonerwise-helper-service: the online assistant's service.
+#include "HelperServer.h"
+#include "ServiceConfig.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <iostream>
+
+namespace {
+
+// The key is read once, kept in memory only and sent only to the upstream.
+std::variant<QByteArray, std::string> apiKeyOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return path.toStdString() + ": " + file.errorString().toStdString();
+    auto key = file.read(16 * 1024).trimmed();
+    if (key.isEmpty() || key.contains('\n') || key.contains('\r'))
+        return path.toStdString() + ": not one line holding the key";
+    return key;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    auto arguments = application.arguments();
+    arguments.removeFirst();
+    auto configured = helperservice::configure(arguments);
+    if (auto* exit = std::get_if<helperservice::Exit>(&configured)) {
+        (exit->status == 0 ? std::cout : std::cerr)
+            << exit->text << (exit->text.ends_with('\n') ? "" : "\n");
+        return exit->status;
+    }
+    auto config = std::get<helperservice::ServiceConfig>(configured);
+    std::optional<QByteArray> apiKey;
+    if (!config.apiKeyFile.isEmpty()) {
+        auto key = apiKeyOf(config.apiKeyFile);
+        if (auto* error = std::get_if<std::string>(&key)) {
+            std::cerr << *error << "\n";
+            return 1;
+        }
+        apiKey = std::get<QByteArray>(key);
+    }
+    helperservice::HelperServer server(config, std::move(apiKey));
+    auto started = server.start();
+    if (auto* error = std::get_if<std::string>(&started)) {
+        std::cerr << *error << "\n";
+        return 1;
+    }
+    std::cout << "listening on " << config.listenAddress.toStdString() << ":"
+              << std::get<quint16>(started) << std::endl;
+    return application.exec();
+}

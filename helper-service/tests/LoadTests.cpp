@@ -1,0 +1,66 @@
+// A bounded load on loopback: 200 conversations at once, three times over,
+// against a fake model that takes 50 ms to answer. Every one is answered, and
+// the service's memory does not grow from one round to the next.
+#include "ServiceProcess.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/WebClient.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace helperservice::testing {
+namespace {
+
+using nlohmann::json;
+
+// A figure of /proc/PID/status in KiB, such as VmRSS or VmHWM.
+long statusKiB(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(name + ":", 0) == 0)
+            return std::stol(line.substr(name.size() + 1));
+    return -1;
+}
+
+TEST(HelperServiceLoad, TwoHundredConversationsAtOnce) {
+    const QString path = "/v1/chat/completions";
+    auto answer = json{{"choices", {{{"message", {{"content", "Is it on?"}}}}}}}.dump();
+    tonerwise::testing::FakeService model({"--answer", "POST", path, "200",
+                                           QString::fromStdString(answer), "--delay", "POST", path,
+                                           "0.05"});
+    auto config = configFor("http://127.0.0.1:" + model.port() + "/v1");
+    config["maxConcurrent"] = 64;
+    config["maxWaiting"] = 200;
+    config["queueWaitSeconds"] = 20;
+    config["ratePerMinute"] = 0;
+    ServiceProcess service(config);
+
+    std::vector<tonerwise::harness::Sent> conversations;
+    for (int i = 0; i < 200; ++i) {
+        json turns = json::array();
+        for (int t = 0; t <= i % 10; ++t)
+            turns.push_back(
+                {{"speaker", t % 2 ? "helper" : "user"},
+                 {"text", "turn " + std::to_string(t) + " of conversation " + std::to_string(i)}});
+        conversations.push_back(
+            {service.url(), "POST",
+             QByteArray::fromStdString(
+                 json{{"instructions", std::string(2000, 'i')}, {"turns", turns}}.dump())});
+    }
+    std::vector<long> resident;
+    for (int round = 0; round < 3; ++round) {
+        auto received = tonerwise::harness::sendAll(conversations);
+        service.drain();
+        int answered = 0;
+        for (const auto& r : received)
+            answered += r.status == 200 && r.body == R"({"message":"Is it on?"})";
+        EXPECT_EQ(answered, 200) << "round " << round;
+        resident.push_back(statusKiB(service.pid(), "VmRSS"));
+    }
+    // The first round grows what the process holds; later ones reuse it.
+    EXPECT_LT(resident[2] - resident[0], 16 * 1024) << resident[0] << " then " << resident[2];
+    EXPECT_LT(statusKiB(service.pid(), "VmHWM"), 512 * 1024);
+}
+
+} // namespace
+} // namespace helperservice::testing
