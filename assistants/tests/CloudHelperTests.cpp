@@ -2,6 +2,7 @@
 #include "assistants/HelperPrompt.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
@@ -149,6 +150,14 @@ TEST(CloudHelper, AnswersOtherThanAStringMessageAreNotUnderstood) {
         FakeService service({c.status, c.body});
         EXPECT_EQ(askService(service.url()), c.expected) << c.status << " " << c.body;
     }
+}
+
+// Ten megabytes in one word: not kept, not parsed, not understood.
+TEST(CloudHelper, AnswerPastOneMebibyteIsNotUnderstood) {
+    FakeService service({"--huge", "POST", "/ask", "10"});
+    auto before = testing::residentBytes();
+    EXPECT_EQ(askService(service.url("/ask")), HelperOutcome(notUnderstood));
+    EXPECT_LT(testing::residentBytes() - before, 50ll << 20);
 }
 
 TEST(CloudHelper, UnreachableServiceIsOffline) {

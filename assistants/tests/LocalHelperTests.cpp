@@ -4,6 +4,7 @@
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
@@ -285,6 +286,25 @@ TEST(LocalHelper, AnswersOtherThanAChatMessageFailWithADescription) {
         TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
         EXPECT_EQ(ask(), c.expected) << c.status << " " << c.body;
     }
+}
+
+// Ten megabytes in one word, as the list of models or as the answer: not
+// kept, not parsed, not understood.
+TEST(LocalHelper, BodiesPastOneMebibyteAreNotUnderstood) {
+    auto before = testing::residentBytes();
+    {
+        FakeService service({"--huge", "GET", "/v1/models", "10"});
+        TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
+        EXPECT_EQ(ask(), HelperOutcome(HelperError::localUnavailable(
+                             "this computer can't do it at the moment")));
+    }
+    FakeService service({"--answer", "GET", "/v1/models", "200", models, "--huge", "POST",
+                         "/v1/chat/completions", "10"});
+    TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
+    EXPECT_EQ(ask(), HelperOutcome(HelperError::failed("the language model on this computer "
+                                                       "answered with something I didn't "
+                                                       "understand")));
+    EXPECT_LT(testing::residentBytes() - before, 50ll << 20);
 }
 
 TEST(LocalHelper, RedirectIsNotFollowed) {
