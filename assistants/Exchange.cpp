@@ -1,5 +1,7 @@
 #include "Exchange.h"
 
+#include "DeleteLater.h"
+
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -11,13 +13,6 @@
 namespace tonerwise::Exchange {
 
 namespace {
-
-// The network and its reply are deleted by the event loop, never while one of
-// their own signals is still being delivered: the exchange resumes inside the
-// reply's "finished", which an abort from the time limit emits from within.
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // What has arrived so far, kept apart from the exchange so the reply's
 // handlers never outlive it.
@@ -43,7 +38,9 @@ bool isLocalhost(const QUrl& url) {
 }
 
 QCoro::Task<Received> once(QNetworkRequest request, Options options, bool direct) {
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> network(new QNetworkAccessManager);
+    // Deleted by the event loop: the exchange resumes inside the reply's
+    // "finished", which an abort from the time limit emits from within.
+    Later<QNetworkAccessManager> network(new QNetworkAccessManager);
     if (direct) {
         network->setProxy(QNetworkProxy::NoProxy);
         network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
