@@ -190,8 +190,10 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
         {HelperTurn::Speaker::user, "Yes — “always” & + # = \\ \"\n ok"},
     };
     std::vector<std::string> evidence{"Office: printer-state=5", "Office: marker-levels=3"};
-    EXPECT_EQ(LocalHelper::availability(), std::nullopt);
-    EXPECT_EQ(LocalHelper::unavailable(), std::nullopt);
+    // The option on offer: one look at the server.
+    EXPECT_EQ(QCoro::waitFor(LocalHelper::awaitUnavailable()), std::nullopt);
+    EXPECT_EQ(service.request()["path"], "/v1/models");
+    EXPECT_FALSE(service.receivedAnything(std::chrono::milliseconds(300)));
 
     // The helper may be gone before its answer arrives.
     auto helper = std::make_unique<LocalHelper>();
@@ -200,8 +202,8 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
     EXPECT_EQ(QCoro::waitFor(std::move(task)),
               HelperOutcome(HelperReply{"Is the green light on?", true}));
 
-    // availability, unavailable, and the answer's own two looks
-    for (int read = 0; read < 4; ++read)
+    // The answer's own two looks: whether the model can answer, and which it is.
+    for (int read = 0; read < 2; ++read)
         EXPECT_EQ(service.request()["path"], "/v1/models");
     auto request = service.request();
     EXPECT_EQ(request["method"], "POST");

@@ -44,6 +44,7 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(int draftLimit READ draftLimit CONSTANT)
     Q_PROPERTY(QString supportNote READ supportNote WRITE setSupportNote NOTIFY supportNoteChanged)
     Q_PROPERTY(QString supportStatus READ supportStatus NOTIFY supportStatusChanged)
 
@@ -90,6 +91,7 @@ class StuckFlow : public QObject {
     QString draft() const { return draft_; }
     void setDraft(const QString& draft);
     bool canSend() const;
+    int draftLimit() const { return int(longestDraft); }
     QString supportNote() const { return supportNote_; }
     void setSupportNote(const QString& note);
     QString supportStatus() const { return supportStatus_; }
