@@ -43,7 +43,10 @@ TestCase {
         // option is not ready to be pressed.
         verify(!option.enabled)
         compare(child(option, "subtitle").text, "Seeing whether it's ready…")
+        verify(child(panel, "cloudOption").activeFocus)
         tryVerify(() => option.enabled)
+        // Ready, it is the option the keyboard is on.
+        verify(option.activeFocus)
         compare(option.Accessible.name, "The assistant that stays on this computer")
         compare(child(option, "subtitle").text,
                 "Free, and nothing you type leaves this computer. Nothing to download.")
