@@ -1,5 +1,6 @@
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
+#include "tests/support/AwaitHere.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
 #include "tests/support/ResidentMemory.h"
@@ -23,7 +24,7 @@ const HelperError notUnderstood =
 
 HelperOutcome ask(const Helper& helper, std::vector<HelperTurn> turns = {{}},
                   std::vector<std::string> evidence = {}) {
-    return QCoro::waitFor(helper.reply(std::move(turns), std::move(evidence)));
+    return testing::awaitHere(helper.reply(std::move(turns), std::move(evidence)));
 }
 
 HelperOutcome askService(const std::string& url,
@@ -99,7 +100,7 @@ TEST(CloudHelper, PostsTheConversationAndInstructionsAsCompactJson) {
     auto helper = std::make_unique<CloudHelper>();
     auto task = helper->reply(turns, evidence);
     helper.reset();
-    auto outcome = QCoro::waitFor(std::move(task));
+    auto outcome = testing::awaitHere(std::move(task));
 
     EXPECT_EQ(outcome, HelperOutcome(HelperReply{"Is the light on?", true}));
     auto request = service.request();

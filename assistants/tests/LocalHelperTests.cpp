@@ -2,6 +2,7 @@
 #include "assistants/LocalHelper.h"
 #include "assistants/LocalModelServer.h"
 #include "tests/support/AvahiNetwork.h"
+#include "tests/support/AwaitHere.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
 #include "tests/support/ResidentMemory.h"
@@ -40,7 +41,7 @@ const char* const noServerPhrase = "there is no assistant set up on this compute
 
 HelperOutcome ask(std::vector<HelperTurn> turns = {{HelperTurn::Speaker::user, "Help"}},
                   std::vector<std::string> evidence = {}) {
-    return QCoro::waitFor(LocalHelper().reply(std::move(turns), std::move(evidence)));
+    return testing::awaitHere(LocalHelper().reply(std::move(turns), std::move(evidence)));
 }
 
 std::string base(const FakeService& service) {
@@ -191,7 +192,7 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
     };
     std::vector<std::string> evidence{"Office: printer-state=5", "Office: marker-levels=3"};
     // The option on offer: one look at the server.
-    EXPECT_EQ(QCoro::waitFor(LocalHelper::awaitUnavailable()), std::nullopt);
+    EXPECT_EQ(testing::awaitHere(LocalHelper::awaitUnavailable()), std::nullopt);
     EXPECT_EQ(service.request()["path"], "/v1/models");
     EXPECT_FALSE(service.receivedAnything(std::chrono::milliseconds(300)));
 
@@ -199,7 +200,7 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
     auto helper = std::make_unique<LocalHelper>();
     auto task = helper->reply(turns, evidence);
     helper.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(task)),
+    EXPECT_EQ(testing::awaitHere(std::move(task)),
               HelperOutcome(HelperReply{"Is the green light on?", true}));
 
     // The answer's own two looks: whether the model can answer, and which it is.
@@ -340,7 +341,7 @@ TEST(LocalModelServer, ModelGoneBeforeTheAnswer) {
         std::optional<FakeService> service;
         auto address = serve(service, c.server);
         TemporaryInfo info(json{{"TonerwiseLocalModelURL", address}});
-        EXPECT_EQ(QCoro::waitFor(LocalModelServer().respond("instructions", "prompt")),
+        EXPECT_EQ(testing::awaitHere(LocalModelServer().respond("instructions", "prompt")),
                   LanguageModel::Response(LanguageModel::Failure{c.description}))
             << c.server.join(' ').toStdString();
     }

@@ -1,6 +1,7 @@
 #include "assistants/CloudHelper.h"
 #include "assistants/LocalHelper.h"
 #include "tests/support/AvahiNetwork.h"
+#include "tests/support/AwaitHere.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
 #include "tests/support/TemporaryFolder.h"
@@ -56,9 +57,9 @@ TEST(Localhost, IsTheLoopbackAddressWhateverTheResolverSays) {
                             {"TonerwiseLocalModelURL", service.url("/v1")}});
     const HelperOutcome answered = HelperReply{"Is it on?", true};
     std::vector<HelperTurn> turns{{HelperTurn::Speaker::user, "Help"}};
-    EXPECT_EQ(QCoro::waitFor(CloudHelper(std::chrono::seconds(5)).reply(turns, {})), answered);
+    EXPECT_EQ(testing::awaitHere(CloudHelper(std::chrono::seconds(5)).reply(turns, {})), answered);
     EXPECT_EQ(LocalHelper::availability(), std::nullopt);
-    EXPECT_EQ(QCoro::waitFor(LocalHelper().reply(turns, {})), answered);
+    EXPECT_EQ(testing::awaitHere(LocalHelper().reply(turns, {})), answered);
 }
 
 } // namespace
