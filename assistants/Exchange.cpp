@@ -76,8 +76,8 @@ QCoro::Task<Received> once(QNetworkRequest request, Options options, bool direct
     co_return received;
 }
 
-} // namespace
-
+// The request made to the loopback address in place of a host named
+// "localhost"; none when the host is anything else.
 std::optional<QNetworkRequest> atLoopback(const QNetworkRequest& request, bool ipv6) {
     auto url = request.url();
     if (!isLocalhost(url))
@@ -93,6 +93,8 @@ std::optional<QNetworkRequest> atLoopback(const QNetworkRequest& request, bool i
     mapped.setUrl(url);
     return mapped;
 }
+
+} // namespace
 
 QCoro::Task<Received> run(QNetworkRequest request, Options options) {
     // Named, never temporaries, in the calls below: GCC 12 can destroy a

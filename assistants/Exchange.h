@@ -32,8 +32,4 @@ struct Received {
 
 QCoro::Task<Received> run(QNetworkRequest request, Options options);
 
-// The loopback address to use in place of a host named "localhost", as the
-// request would be made to it; none when the host is anything else.
-std::optional<QNetworkRequest> atLoopback(const QNetworkRequest& request, bool ipv6);
-
 } // namespace tonerwise::Exchange
