@@ -3,14 +3,20 @@
 // such program, so its answer alone cannot say that a message opened.
 #pragma once
 
+#include <QCoroTask>
+#include <chrono>
 #include <functional>
 
 namespace tonerwise::MailPrograms {
 
 using Check = std::function<bool()>;
 
-// True when the desktop names a default handler for "mailto" addresses.
-bool available();
+// The desktop gets this long to answer; silence counts as no handler.
+inline constexpr std::chrono::milliseconds answerTimeout = std::chrono::seconds(5);
+
+// True when the desktop names a default handler for "mailto" addresses. The
+// caller's thread goes on meanwhile.
+QCoro::Task<bool> available();
 
 // Replaces the desktop's answer, e.g. in tests; an empty check restores it.
 void setCheck(Check check);

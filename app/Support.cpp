@@ -83,11 +83,32 @@ std::string address() {
     return AppInfo::string(AppInfo::supportEmailKey).value_or(TONERWISE_SUPPORT_EMAIL);
 }
 
-bool composeEmail(const std::string& subject, const std::string& body) {
-    if (!MailPrograms::available())
-        return false;
-    return Workspace::open("mailto:" + encoded(address(), "@") + "?subject=" + encoded(subject) +
-                           "&body=" + encoded(body));
+MailAddress mailAddress(const std::string& subject, const std::string& body) {
+    auto start = "mailto:" + encoded(address(), "@") + "?subject=" + encoded(subject) + "&body=";
+    auto whole = start + encoded(body);
+    if (whole.size() <= longestMailAddress)
+        return {whole, false};
+    const auto notice = QStringLiteral("\n\n… The rest didn't fit here. The whole report is on the "
+                                       "clipboard: paste it into this email in place of all this.");
+    auto budget = qsizetype(longestMailAddress) - qsizetype(start.size()) -
+                  qsizetype(encoded(notice.toStdString()).size());
+    // The longest start of the body that fits, encoded character by character.
+    auto text = QString::fromStdString(body);
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        auto middle = (low + high + 1) / 2;
+        if (QUrl::toPercentEncoding(text.left(middle)).size() <= budget)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    if (low > 0 && text[low - 1].isHighSurrogate())
+        --low;
+    auto kept = text.left(low);
+    // Whole lines, unless that would leave out most of what fits.
+    if (auto lineEnd = kept.lastIndexOf('\n'); lineEnd > low / 2)
+        kept.truncate(lineEnd);
+    return {start + encoded((kept + notice).toStdString()), true};
 }
 
 void copy(const std::string& text) {
@@ -96,11 +117,21 @@ void copy(const std::string& text) {
     clipboard->setText(QString::fromStdString(text));
 }
 
-Sent send(const std::string& report, const std::string& printerName) {
-    if (composeEmail("Tonerwise — " + printerName, report))
-        return Sent::openedMail;
+QCoro::Task<Sent> send(std::string report, std::string printerName) {
+    auto hasMailProgram = co_await MailPrograms::available();
+    if (!hasMailProgram) {
+        copy(report);
+        co_return Sent::copiedToClipboard;
+    }
+    auto mail = mailAddress("Tonerwise — " + printerName, report);
+    if (!Workspace::open(mail.address)) {
+        copy(report);
+        co_return Sent::mailProgramFailed;
+    }
+    if (!mail.shortened)
+        co_return Sent::openedMail;
     copy(report);
-    return Sent::copiedToClipboard;
+    co_return Sent::openedMailShortened;
 }
 
 } // namespace tonerwise::Support

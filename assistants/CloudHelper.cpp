@@ -1,15 +1,12 @@
 #include "CloudHelper.h"
 
 #include "AppInfo.h"
+#include "Exchange.h"
 #include "HelperPrompt.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace tonerwise {
@@ -17,15 +14,16 @@ namespace tonerwise {
 namespace {
 const std::string notUnderstood = "the service answered with something I didn't understand";
 
-HelperOutcome outcomeOf(QNetworkReply& reply) {
-    if (isTransportFailure(reply.error()))
-        return HelperError::offline();
-    auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return HelperError::failed("no reply");
-    if (status.toInt() != 200)
+HelperOutcome outcomeOf(const Exchange::Received& reply) {
+    if (reply.tooLarge)
         return HelperError::failed(notUnderstood);
-    auto body = reply.readAll();
+    if (isTransportFailure(reply.error))
+        return HelperError::offline();
+    if (!reply.status)
+        return HelperError::failed("no reply");
+    if (*reply.status != 200)
+        return HelperError::failed(notUnderstood);
+    const auto& body = reply.body;
     auto answer = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
     if (!answer.is_object())
         return HelperError::failed(notUnderstood);
@@ -73,13 +71,11 @@ QCoro::Task<HelperOutcome> CloudHelper::reply(std::vector<HelperTurn> turns,
 
     QNetworkRequest request(*endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    request.setTransferTimeout(int(timeout_.count()));
 
     // Nothing of this helper is touched after the wait: it may be gone by then.
-    auto network = std::make_unique<QNetworkAccessManager>();
-    std::unique_ptr<QNetworkReply> reply(network->post(request, requestBody(turns, evidence)));
-    co_await reply.get();
-    co_return outcomeOf(*reply);
+    Exchange::Options options{.limit = timeout_, .posted = requestBody(turns, evidence)};
+    auto received = co_await Exchange::run(std::move(request), std::move(options));
+    co_return outcomeOf(received);
 }
 
 } // namespace tonerwise

@@ -60,11 +60,11 @@ std::optional<HelperError> LocalHelper::availability() {
     return std::nullopt;
 }
 
-std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    auto row = rowOf(SystemLanguageModel::current()->unavailability());
+namespace {
+std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     if (!row)
         return std::nullopt;
-    Unavailable record{row->reason, row->remedy};
+    LocalHelper::Unavailable record{row->reason, row->remedy};
     // A page the information file does not name leaves nothing to open.
     if (row->pageKey) {
         if (auto address = AppInfo::string(row->pageKey); address && !address->empty()) {
@@ -73,6 +73,18 @@ std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
         }
     }
     return record;
+}
+} // namespace
+
+std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
+    return recordOf(rowOf(SystemLanguageModel::current()->unavailability()));
+}
+
+QCoro::Task<std::optional<LocalHelper::Unavailable>> LocalHelper::awaitUnavailable() {
+    // Held for the whole look, so a model replaced meanwhile stays alive.
+    auto model = SystemLanguageModel::current();
+    auto reason = co_await model->awaitUnavailability();
+    co_return recordOf(rowOf(reason));
 }
 
 std::string LocalHelper::prompt(const std::vector<HelperTurn>& turns) {

@@ -31,6 +31,9 @@ class LocalHelper final : public Helper {
     // caller waiting for at most LocalModelServer::availabilityTimeout).
     static std::optional<HelperError> availability();
     static std::optional<Unavailable> unavailable();
+    // The record of unavailable() from one look at the model, without holding
+    // up the caller's thread: none exactly when availability() would succeed.
+    static QCoro::Task<std::optional<Unavailable>> awaitUnavailable();
 
     // The conversation as one prompt: "Them: " before the user's turns, "You: "
     // before the model's own, one per line, then a line feed and "You:".

@@ -1,17 +1,12 @@
 #include "LocalModelServer.h"
 
 #include "AppInfo.h"
+#include "Exchange.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QThread>
-#include <QTimer>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -44,33 +39,25 @@ QUrl below(QUrl base, const QString& tail) {
     return base;
 }
 
-// Straight to the address: through no proxy, and following no redirect, which
-// a server here could use to send the conversation elsewhere.
-std::unique_ptr<QNetworkAccessManager> directNetwork() {
-    auto network = std::make_unique<QNetworkAccessManager>();
-    network->setProxy(QNetworkProxy::NoProxy);
-    network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    return network;
+Exchange::Options directly(std::chrono::milliseconds limit,
+                           std::optional<QByteArray> posted = std::nullopt) {
+    // Through no proxy, and following no redirect, which a server here could
+    // use to send the conversation elsewhere.
+    return {.limit = limit, .direct = true, .posted = std::move(posted)};
 }
 
-// The whole exchange, not only a quiet spell, must end within the limit.
-QCoro::Task<> finish(QNetworkReply& reply, std::chrono::milliseconds limit) {
-    QTimer::singleShot(limit, &reply, &QNetworkReply::abort);
-    co_await &reply;
-}
-
-json bodyOf(QNetworkReply& reply) {
-    auto body = reply.readAll();
-    return json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
+json bodyOf(const Exchange::Received& received) {
+    return json::parse(received.body.begin(), received.body.end(), nullptr,
+                       /*allow_exceptions=*/false);
 }
 
 // The model to ask, or why there is none.
 using Found = std::variant<std::string, Unavailability>;
 
-Found modelIn(QNetworkReply& reply) {
-    if (isTransportFailure(reply.error()))
+Found modelIn(const Exchange::Received& reply) {
+    if (isTransportFailure(reply.error) && !reply.tooLarge)
         return Unavailability::noServer;
-    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+    if (reply.status != 200 || reply.tooLarge)
         return Unavailability::other;
     auto list = bodyOf(reply);
     if (!list.is_object())
@@ -90,18 +77,18 @@ Found modelIn(QNetworkReply& reply) {
     return Unavailability::modelNotReady;
 }
 
-QCoro::Task<Found> findModel(QNetworkAccessManager& network, const QUrl& base) {
-    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(below(base, "/models"))));
-    co_await finish(*reply, LocalModelServer::availabilityTimeout);
-    co_return modelIn(*reply);
+QCoro::Task<Found> findModel(const QUrl& base) {
+    QNetworkRequest request(below(base, "/models"));
+    auto options = directly(LocalModelServer::availabilityTimeout);
+    auto received = co_await Exchange::run(std::move(request), std::move(options));
+    co_return modelIn(received);
 }
 
 QCoro::Task<Found> findModel() {
     auto base = LocalModelServer::address();
     if (!base)
         co_return Unavailability::noServer;
-    auto network = directNetwork();
-    co_return co_await findModel(*network, *base);
+    co_return co_await findModel(*base);
 }
 
 std::optional<Unavailability> unavailabilityOf(const Found& found) {
@@ -147,16 +134,17 @@ std::string errorDescription(const json& answer) {
     return "the language model on this computer answered with an error";
 }
 
-LanguageModel::Response responseOf(QNetworkReply& reply) {
-    if (reply.error() == QNetworkReply::OperationCanceledError)
-        return Failure{"the language model on this computer took too long to answer"};
-    if (isTransportFailure(reply.error()))
-        return Failure{noAnswer};
-    auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    auto answer = bodyOf(reply);
-    if (!status.isValid())
+LanguageModel::Response responseOf(const Exchange::Received& reply) {
+    if (reply.tooLarge)
         return Failure{notUnderstood};
-    if (status.toInt() != 200)
+    if (reply.error == QNetworkReply::OperationCanceledError)
+        return Failure{"the language model on this computer took too long to answer"};
+    if (isTransportFailure(reply.error))
+        return Failure{noAnswer};
+    auto answer = bodyOf(reply);
+    if (!reply.status)
+        return Failure{notUnderstood};
+    if (*reply.status != 200)
         return Failure{errorDescription(answer)};
     const json::json_pointer content("/choices/0/message/content");
     if (!answer.contains(content) || !answer.at(content).is_string())
@@ -202,17 +190,15 @@ QCoro::Task<LanguageModel::Response> LocalModelServer::respond(std::string instr
     auto base = address();
     if (!base)
         co_return Failure{noAnswer};
-    auto network = directNetwork();
-    auto found = co_await findModel(*network, *base);
+    auto found = co_await findModel(*base);
     if (auto reason = unavailabilityOf(found))
         co_return Failure{descriptionOf(*reason)};
     const auto& model = std::get<std::string>(found);
     QNetworkRequest request(below(*base, "/chat/completions"));
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-    std::unique_ptr<QNetworkReply> reply(
-        network->post(request, chatBody(model, instructions, prompt)));
-    co_await finish(*reply, answerTimeout);
-    co_return responseOf(*reply);
+    auto options = directly(answerTimeout, chatBody(model, instructions, prompt));
+    auto received = co_await Exchange::run(std::move(request), std::move(options));
+    co_return responseOf(received);
 }
 
 } // namespace tonerwise

@@ -244,7 +244,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         }
         std::string report = Support::report(diagnosis, evidence, "");
         texts.add(name + " support report", report);
-        Support::send(report, diagnosis.status().printerName);
+        QCoro::waitFor(Support::send(report, diagnosis.status().printerName));
         addOpened(name + " support message");
         allEvidence.insert(allEvidence.end(), evidence.begin(), evidence.end());
     }

@@ -1,11 +1,19 @@
 // The real tonerwise window on a real (virtual) X server.
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XServer.h"
-#include "tests/support/RunProgram.h"
 
+#include <arpa/inet.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tonerwise {
 namespace {
@@ -72,6 +80,86 @@ TEST(Window, QuittingWhileACheckRunsEndsAtOnce) {
     EXPECT_EQ(app.wait(), 0) << app.output();
     // Well under the browse's four seconds, with room for a busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 2500ms);
+}
+
+// A local language-model server that takes connections and never answers.
+class SilentServer {
+  public:
+    SilentServer() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("the silent server cannot listen");
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/v1"; }
+    // Whether a connection waits to be taken.
+    bool wasCalled() const {
+        pollfd waiting{.fd = fd_, .events = POLLIN, .revents = 0};
+        return poll(&waiting, 1, 0) == 1;
+    }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Ctrl+Q ends the window at once while it waits: for a local server that
+// never answers (just after "Ask a question" shows the assistants), and for a
+// desktop that takes its time to say whether it has a mail program.
+TEST(Window, QuittingWhileItWaitsForTheAssistantsOrTheMailProgramEndsAtOnce) {
+    auto folder = harness::makeTemporaryFolder("tonerwise-waits-XXXXXX");
+    SilentServer server;
+    std::ofstream(folder / "tonerwise-info.json")
+        << R"({"TonerwiseLocalModelURL":")" << server.url() << R"("})";
+    std::ofstream(folder / "xdg-mime") << "#!/bin/sh\necho $$ >\"$0.asked\"\nexec sleep 3\n";
+    std::filesystem::permissions(folder / "xdg-mime", std::filesystem::perms::owner_all);
+    // Where the window's buttons are at 640 × 800 (as in the pictures).
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> clicks; // before the one with Ctrl+Q
+        std::pair<int, int> last;
+    };
+    const std::pair<int, int> askAQuestion{368, 248}, sendForHelp{107, 705};
+    for (const auto& c : std::vector<Case>{
+             {"the local server's answer", {}, askAQuestion},
+             {"the mail program's answer", {askAQuestion}, sendForHelp},
+         }) {
+        XServer x;
+        ChildProcess app(
+            {testing::tonerwiseBinary()},
+            with(onX(x), {{"TONERWISE_REPLAY", example("all-fine")},
+                          {"TONERWISE_INFO", (folder / "tonerwise-info.json").string()},
+                          {"PATH", folder.string() + ":" + std::getenv("PATH")}}));
+        auto window = x.waitForWindow("Tonerwise", 30s);
+        ASSERT_TRUE(window) << app.output();
+        for (auto [atX, atY] : c.clicks) {
+            x.type(*window, atX, atY, "shift");
+            std::this_thread::sleep_for(1s);
+        }
+        auto pressed = std::chrono::steady_clock::now();
+        x.type(*window, c.last.first, c.last.second, "ctrl+q");
+        EXPECT_EQ(app.wait(), 0) << c.what << ": " << app.output();
+        EXPECT_LT(std::chrono::steady_clock::now() - pressed, 1500ms) << c.what;
+    }
+    // Both waits did happen.
+    EXPECT_TRUE(server.wasCalled());
+    pid_t asked = 0;
+    std::ifstream(folder / "xdg-mime.asked") >> asked;
+    EXPECT_GT(asked, 0);
+    // The desktop's answer the window no longer waits for ends with the test.
+    if (asked > 0)
+        kill(asked, SIGKILL);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {

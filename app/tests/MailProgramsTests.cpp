@@ -1,5 +1,7 @@
 #include "app/MailPrograms.h"
+#include "tests/support/Heartbeat.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,7 +44,31 @@ TEST(MailPrograms, AvailableOnlyWhenTheDesktopNamesAHandler) {
     };
     for (const auto& c : cases) {
         DesktopTools tools(c.script);
-        EXPECT_EQ(MailPrograms::available(), c.available) << c.name;
+        EXPECT_EQ(QCoro::waitFor(MailPrograms::available()), c.available) << c.name;
+    }
+}
+
+// The desktop may take seconds to answer, or never answer: the thread that
+// asks goes on meanwhile, and silence counts as no mail program.
+TEST(MailPrograms, ASlowDesktopHoldsNothingUp) {
+    struct Case {
+        const char* name;
+        QByteArray script;
+        bool available;
+    };
+    std::vector<Case> cases{
+        {"answers after a second", "sleep 1; echo thunderbird.desktop\n", true},
+        {"never answers", "exec sleep 60\n", false},
+    };
+    for (const auto& c : cases) {
+        DesktopTools tools(c.script);
+        testing::Heartbeat heartbeat;
+        auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(QCoro::waitFor(MailPrograms::available()), c.available) << c.name;
+        EXPECT_LT(heartbeat.longestStall(), std::chrono::milliseconds(100)) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - started,
+                  MailPrograms::answerTimeout + std::chrono::seconds(2))
+            << c.name;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/TemporaryInfo.h"
 
 #include <QClipboard>
+#include <QCoroTask>
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QUrl>
@@ -173,8 +174,12 @@ class SendTest : public SupportTest {
     const std::string report = "WHAT I'M STUCK ON\nR&D + \"50% off\" #3 a=b?c\n\n  • “done” — ok…";
 };
 
+Support::Sent send(const std::string& report, const std::string& printerName) {
+    return QCoro::waitFor(Support::send(report, printerName));
+}
+
 TEST_F(SendTest, MailProgramGetsSubjectAndBodyUnchanged) {
-    EXPECT_EQ(Support::send(report, "Office Laser"), Support::Sent::openedMail);
+    EXPECT_EQ(send(report, "Office Laser"), Support::Sent::openedMail);
     ASSERT_EQ(opened.size(), 1u);
     QUrl url(QString::fromStdString(opened[0]), QUrl::StrictMode);
     ASSERT_TRUE(url.isValid()) << opened[0];
@@ -195,17 +200,48 @@ TEST_F(SendTest, WithoutAMailProgramTheReportIsCopied) {
         bool hasMailProgram;
         bool opens;
         std::size_t openings;
+        Support::Sent sent;
     };
     // The launcher may say yes although nothing handles "mailto": it is not asked.
-    for (auto c : {Case{false, true, 0}, Case{true, false, 1}}) {
+    // A mail program that fails is told apart from none at all.
+    for (auto c : {Case{false, true, 0, Support::Sent::copiedToClipboard},
+                   Case{true, false, 1, Support::Sent::mailProgramFailed}}) {
         hasMailProgram = c.hasMailProgram;
         opens = c.opens;
         opened.clear();
         QGuiApplication::clipboard()->setText("before");
-        EXPECT_EQ(Support::send(report, "help please"), Support::Sent::copiedToClipboard);
+        EXPECT_EQ(send(report, "help please"), c.sent);
         EXPECT_EQ(opened.size(), c.openings);
         EXPECT_EQ(clipboard(), report);
     }
+}
+
+// A note of 200 KiB: the address stays short enough for any program to take
+// it, its body keeps the start of the report and says where the whole is, and
+// the whole report is on the clipboard.
+TEST_F(SendTest, ALongReportOpensShortenedAndIsCopiedWhole) {
+    std::string note;
+    while (note.size() < 200 * 1024)
+        note += "The printer shows “Error 41” and then nothing — ";
+    auto longReport = Support::report(std::nullopt, {"Office: printer-state=3"}, note);
+    EXPECT_EQ(send(longReport, "Office Laser"), Support::Sent::openedMailShortened);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_LE(opened[0].size(), Support::longestMailAddress);
+    QUrlQuery query(QUrl(QString::fromStdString(opened[0]), QUrl::StrictMode));
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Tonerwise — Office Laser");
+    auto body = query.queryItemValue("body", QUrl::FullyDecoded).toStdString();
+    EXPECT_TRUE(body.starts_with("WHAT I'M STUCK ON\nThe printer shows “Error 41”"))
+        << body.substr(0, 80);
+    EXPECT_TRUE(body.ends_with("The whole report is on the clipboard: paste it into this email "
+                               "in place of all this."))
+        << body.substr(body.size() - 200);
+    EXPECT_EQ(clipboard(), longReport);
+
+    // Short enough, it goes whole and the clipboard is left alone.
+    opened.clear();
+    QGuiApplication::clipboard()->setText("before");
+    EXPECT_EQ(send(report, "Office Laser"), Support::Sent::openedMail);
+    EXPECT_EQ(clipboard(), "before");
 }
 
 } // namespace

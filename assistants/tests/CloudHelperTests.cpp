@@ -1,7 +1,9 @@
 #include "assistants/CloudHelper.h"
 #include "assistants/HelperPrompt.h"
+#include "tests/support/AwaitHere.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
@@ -22,7 +24,7 @@ const HelperError notUnderstood =
 
 HelperOutcome ask(const Helper& helper, std::vector<HelperTurn> turns = {{}},
                   std::vector<std::string> evidence = {}) {
-    return QCoro::waitFor(helper.reply(std::move(turns), std::move(evidence)));
+    return testing::awaitHere(helper.reply(std::move(turns), std::move(evidence)));
 }
 
 HelperOutcome askService(const std::string& url,
@@ -98,7 +100,7 @@ TEST(CloudHelper, PostsTheConversationAndInstructionsAsCompactJson) {
     auto helper = std::make_unique<CloudHelper>();
     auto task = helper->reply(turns, evidence);
     helper.reset();
-    auto outcome = QCoro::waitFor(std::move(task));
+    auto outcome = testing::awaitHere(std::move(task));
 
     EXPECT_EQ(outcome, HelperOutcome(HelperReply{"Is the light on?", true}));
     auto request = service.request();
@@ -149,6 +151,14 @@ TEST(CloudHelper, AnswersOtherThanAStringMessageAreNotUnderstood) {
         FakeService service({c.status, c.body});
         EXPECT_EQ(askService(service.url()), c.expected) << c.status << " " << c.body;
     }
+}
+
+// Ten megabytes in one word: not kept, not parsed, not understood.
+TEST(CloudHelper, AnswerPastOneMebibyteIsNotUnderstood) {
+    FakeService service({"--huge", "POST", "/ask", "10"});
+    auto before = testing::residentBytes();
+    EXPECT_EQ(askService(service.url("/ask")), HelperOutcome(notUnderstood));
+    EXPECT_LT(testing::residentBytes() - before, 50ll << 20);
 }
 
 TEST(CloudHelper, UnreachableServiceIsOffline) {

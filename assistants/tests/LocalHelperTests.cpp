@@ -2,8 +2,10 @@
 #include "assistants/LocalHelper.h"
 #include "assistants/LocalModelServer.h"
 #include "tests/support/AvahiNetwork.h"
+#include "tests/support/AwaitHere.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/HelperPrinting.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QCoroTask>
@@ -39,7 +41,7 @@ const char* const noServerPhrase = "there is no assistant set up on this compute
 
 HelperOutcome ask(std::vector<HelperTurn> turns = {{HelperTurn::Speaker::user, "Help"}},
                   std::vector<std::string> evidence = {}) {
-    return QCoro::waitFor(LocalHelper().reply(std::move(turns), std::move(evidence)));
+    return testing::awaitHere(LocalHelper().reply(std::move(turns), std::move(evidence)));
 }
 
 std::string base(const FakeService& service) {
@@ -189,18 +191,20 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
         {HelperTurn::Speaker::user, "Yes — “always” & + # = \\ \"\n ok"},
     };
     std::vector<std::string> evidence{"Office: printer-state=5", "Office: marker-levels=3"};
-    EXPECT_EQ(LocalHelper::availability(), std::nullopt);
-    EXPECT_EQ(LocalHelper::unavailable(), std::nullopt);
+    // The option on offer: one look at the server.
+    EXPECT_EQ(testing::awaitHere(LocalHelper::awaitUnavailable()), std::nullopt);
+    EXPECT_EQ(service.request()["path"], "/v1/models");
+    EXPECT_FALSE(service.receivedAnything(std::chrono::milliseconds(300)));
 
     // The helper may be gone before its answer arrives.
     auto helper = std::make_unique<LocalHelper>();
     auto task = helper->reply(turns, evidence);
     helper.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(task)),
+    EXPECT_EQ(testing::awaitHere(std::move(task)),
               HelperOutcome(HelperReply{"Is the green light on?", true}));
 
-    // availability, unavailable, and the answer's own two looks
-    for (int read = 0; read < 4; ++read)
+    // The answer's own two looks: whether the model can answer, and which it is.
+    for (int read = 0; read < 2; ++read)
         EXPECT_EQ(service.request()["path"], "/v1/models");
     auto request = service.request();
     EXPECT_EQ(request["method"], "POST");
@@ -287,6 +291,25 @@ TEST(LocalHelper, AnswersOtherThanAChatMessageFailWithADescription) {
     }
 }
 
+// Ten megabytes in one word, as the list of models or as the answer: not
+// kept, not parsed, not understood.
+TEST(LocalHelper, BodiesPastOneMebibyteAreNotUnderstood) {
+    auto before = testing::residentBytes();
+    {
+        FakeService service({"--huge", "GET", "/v1/models", "10"});
+        TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
+        EXPECT_EQ(ask(), HelperOutcome(HelperError::localUnavailable(
+                             "this computer can't do it at the moment")));
+    }
+    FakeService service({"--answer", "GET", "/v1/models", "200", models, "--huge", "POST",
+                         "/v1/chat/completions", "10"});
+    TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
+    EXPECT_EQ(ask(), HelperOutcome(HelperError::failed("the language model on this computer "
+                                                       "answered with something I didn't "
+                                                       "understand")));
+    EXPECT_LT(testing::residentBytes() - before, 50ll << 20);
+}
+
 TEST(LocalHelper, RedirectIsNotFollowed) {
     FakeService elsewhere({"--answer", "POST", "/v1/chat/completions", "200", answered});
     FakeService service({"--answer", "GET", "/v1/models", "200", models, "--answer", "POST",
@@ -318,7 +341,7 @@ TEST(LocalModelServer, ModelGoneBeforeTheAnswer) {
         std::optional<FakeService> service;
         auto address = serve(service, c.server);
         TemporaryInfo info(json{{"TonerwiseLocalModelURL", address}});
-        EXPECT_EQ(QCoro::waitFor(LocalModelServer().respond("instructions", "prompt")),
+        EXPECT_EQ(testing::awaitHere(LocalModelServer().respond("instructions", "prompt")),
                   LanguageModel::Response(LanguageModel::Failure{c.description}))
             << c.server.join(' ').toStdString();
     }

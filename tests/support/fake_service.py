@@ -14,6 +14,8 @@
     --delay METHOD PATH SECONDS       holds that answer back; "forever" never sends it
     --hang-up METHOD PATH             closes the connection instead of answering
     --location URL                    adds a Location header to every answer
+    --huge METHOD PATH MEGABYTES      answers 200 with a JSON text of that size, no
+                                      length announced, one word without a space
 
 Prints the port it listens on, then one JSON line per request received:
 {"method", "path", "headers": [[name, value], ...], "body"}. Requests are
@@ -32,6 +34,7 @@ import time
 ANSWERS = {}  # (method, path or None for any) -> [(status, body), ...]
 DELAYS = {}   # (method, path or None) -> seconds, or None for ever
 HANG_UPS = set()  # (method, path)
+HUGE = {}  # (method, path) -> megabytes
 LOCATION = None
 LOCK = threading.Lock()  # one record printed, one answer taken at a time
 
@@ -56,6 +59,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if (self.command, self.path) in HANG_UPS:
             self.close_connection = True
             return
+        if (self.command, self.path) in HUGE:
+            self.send_huge(HUGE[(self.command, self.path)])
+            return
         with LOCK:
             answers = lookup(ANSWERS, self.command, self.path, [(404, "")])
             status, text = answers.pop(0) if len(answers) > 1 else answers[0]
@@ -67,6 +73,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Location", LOCATION)
         self.end_headers()
         self.wfile.write(answer)
+
+    def send_huge(self, megabytes):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.end_headers()
+        chunk = b"a" * 65536
+        try:
+            self.wfile.write(b'{"message":"')
+            for _ in range(megabytes * 16):
+                self.wfile.write(chunk)
+            self.wfile.write(b'","data":[],"choices":[]}')
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
 
     do_GET = do_POST = answer
 
@@ -107,6 +127,9 @@ else:
         elif option == "--hang-up":
             HANG_UPS.add((arguments[0], arguments[1]))
             arguments = arguments[2:]
+        elif option == "--huge":
+            HUGE[(arguments[0], arguments[1])] = int(arguments[2])
+            arguments = arguments[3:]
         elif option == "--location":
             LOCATION = arguments.pop(0)
         else:

@@ -81,6 +81,7 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             text: conversation.flow.draft
             onTextEdited: conversation.flow.draft = text
+            maximumLength: conversation.flow.draftLimit
             onAccepted: if (conversation.flow.canSend) conversation.flow.send()
             placeholderText: qsTr("Type your answer…")
             font.pointSize: Theme.body

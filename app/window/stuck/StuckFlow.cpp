@@ -28,6 +28,17 @@ std::set<std::string> allRemedyIds() {
 
 // The settings page the unavailable on-device assistant offers, when there is
 // one to open: a label and an address that reads as a whole URL.
+// At most `longest` characters of the text, cut with "…" when it goes on.
+QString shownCut(const std::string& text, qsizetype longest) {
+    auto shown = qt(text);
+    if (shown.size() <= longest)
+        return shown;
+    auto kept = longest - 1;
+    if (shown[kept - 1].isHighSurrogate())
+        --kept;
+    return shown.left(kept) + QChar(0x2026);
+}
+
 std::optional<QUrl> settingsPage(const LocalHelper::Unavailable& record) {
     if (!record.buttonLabel || !record.settingsURL)
         return std::nullopt;
@@ -57,11 +68,22 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
     if (inputs_.startAtHelpers)
         tried_ = allRemedyIds();
     if (face() == Face::exhausted)
-        local_ = localOption();
+        readLocalOption();
+}
+
+std::optional<StuckFlow::Choice> StuckFlow::chosen() const {
+    if (!shown_)
+        return std::nullopt;
+    return shown_->with;
+}
+
+const std::vector<HelperTurn>& StuckFlow::transcript() const {
+    static const std::vector<HelperTurn> none;
+    return shown_ ? shown_->turns : none;
 }
 
 StuckFlow::Face StuckFlow::face() const {
-    if (chosen_)
+    if (shown_)
         return Face::conversation;
     if (Remedies::next(tried_))
         return Face::remedyStep;
@@ -113,14 +135,12 @@ QString StuckFlow::heading() const {
               "wrong. Two ways I can keep going:");
 }
 
-StuckFlow::LocalOption StuckFlow::localOption() {
-    if (!LocalHelper::availability())
+StuckFlow::LocalOption
+StuckFlow::localOption(const std::optional<LocalHelper::Unavailable>& record) {
+    if (!record)
         return {.enabled = true,
                 .subtitle =
                     tr("Free, and nothing you type leaves this computer. Nothing to download.")};
-    auto record = LocalHelper::unavailable();
-    if (!record)
-        return {.subtitle = tr("Not available on this computer.")};
     LocalOption option{.subtitle = qt(record->reason), .remedy = qt(record->remedy)};
     if (auto page = settingsPage(*record)) {
         option.settingsLabel = qt(*record->buttonLabel);
@@ -130,22 +150,22 @@ StuckFlow::LocalOption StuckFlow::localOption() {
 }
 
 QString StuckFlow::conversationNote() const {
-    if (chosen_ == Choice::local)
+    if (chosen() == Choice::local)
         return tr("This is happening on your computer. Nothing you type is sent anywhere.");
     return tr("What you type here is sent to our service to be answered.");
 }
 
 QVariantList StuckFlow::transcriptRows() const {
     QVariantList rows;
-    for (const auto& turn : transcript_)
+    for (const auto& turn : transcript())
         rows.append(QVariantMap{{"fromUser", turn.speaker == HelperTurn::Speaker::user},
-                                {"text", qt(turn.text)}});
+                                {"text", shownCut(turn.text, longestTurnShown)}});
     return rows;
 }
 
 void StuckFlow::setDraft(const QString& draft) {
     bool couldSend = canSend();
-    if (!changed(draft_, draft))
+    if (!changed(draft_, draft.left(longestDraft)))
         return;
     emit draftChanged();
     if (canSend() != couldSend)
@@ -153,11 +173,11 @@ void StuckFlow::setDraft(const QString& draft) {
 }
 
 bool StuckFlow::canSend() const {
-    return !thinking_ && !text::trimmedBlanks(draft_.toStdString()).empty();
+    return !thinking() && !text::trimmedBlanks(draft_.toStdString()).empty();
 }
 
 void StuckFlow::setSupportNote(const QString& note) {
-    if (changed(supportNote_, note))
+    if (changed(supportNote_, note.left(longestSupportNote)))
         emit supportNoteChanged();
 }
 
@@ -182,8 +202,13 @@ void StuckFlow::choose(Choice choice) {
     // A disabled option does not react.
     if (choice == Choice::local && !local_.enabled)
         return;
-    setChosen(choice);
-    ask(std::nullopt);
+    // The conversation left while its answer was on its way goes on;
+    // otherwise a new one starts.
+    auto conversation = std::exchange(left_[choice], nullptr);
+    if (!conversation)
+        conversation = std::make_shared<Conversation>(Conversation{.with = choice});
+    show(conversation);
+    ask(std::move(conversation), std::nullopt);
 }
 
 void StuckFlow::send() {
@@ -192,14 +217,18 @@ void StuckFlow::send() {
     // Line breaks inside and at the ends are the user's and stay.
     auto text = text::trimmedBlanks(draft_.toStdString());
     setDraft({});
-    ask(std::move(text));
+    ask(shown_, std::move(text));
 }
 
 void StuckFlow::backToList() {
-    // The draft, the tried remedies and an answer still awaited stay as they are.
-    setTranscript({});
+    // The draft, the tried remedies and an answer still awaited stay as they
+    // are; the conversation ends, unless an answer is still on its way to it.
+    if (!shown_)
+        return;
+    if (shown_->awaited > 0)
+        left_[shown_->with] = shown_;
     setProblem({});
-    setChosen(std::nullopt);
+    show(nullptr);
 }
 
 void StuckFlow::openSettings() {
@@ -208,16 +237,44 @@ void StuckFlow::openSettings() {
 }
 
 void StuckFlow::sendSupport() {
+    // One request at a time: the desktop may take seconds to say whether it
+    // has a mail program.
+    if (!sending_)
+        deliverSupport();
+}
+
+QCoro::Task<> StuckFlow::deliverSupport() {
+    sending_ = true;
     auto printerName =
         inputs_.diagnosis ? inputs_.diagnosis->status().printerName : std::string("help please");
-    if (Support::send(report(), printerName) == Support::Sent::copiedToClipboard)
+    auto report = this->report();
+    QPointer<StuckFlow> self(this);
+    auto sent = co_await Support::send(std::move(report), std::move(printerName));
+    if (!self)
+        co_return;
+    sending_ = false;
+    switch (sent) {
+    case Support::Sent::openedMail:
+        setSupportStatus(tr("It's waiting in your mail program, ready to go — nothing has been "
+                            "sent yet. Read it, add anything you like, then press send."));
+        break;
+    case Support::Sent::openedMailShortened:
+        setSupportStatus(tr("It's waiting in your mail program — nothing has been sent yet. It "
+                            "was too long to fit in whole, so I've copied all of it too: paste "
+                            "it into the email in place of what's there, then press send."));
+        break;
+    case Support::Sent::mailProgramFailed:
+        setSupportStatus(tr("Your mail program didn't open, so I've copied the message instead. "
+                            "Paste it into an email to %1 — that address is here to copy too.")
+                             .arg(qt(Support::address())));
+        break;
+    case Support::Sent::copiedToClipboard:
         setSupportStatus(tr("This computer hasn't got a mail program set up, so I've copied the "
                             "message instead. Paste it into an email to %1 — that address is "
                             "here to copy too.")
                              .arg(qt(Support::address())));
-    else
-        setSupportStatus(tr("It's waiting in your mail program, ready to go — nothing has been "
-                            "sent yet. Read it, add anything you like, then press send."));
+        break;
+    }
 }
 
 void StuckFlow::copySupport() {
@@ -225,17 +282,18 @@ void StuckFlow::copySupport() {
     setSupportStatus(tr("Copied. Paste it into an email to %1.").arg(qt(Support::address())));
 }
 
-QCoro::Task<> StuckFlow::ask(std::optional<std::string> note) {
+QCoro::Task<> StuckFlow::ask(std::shared_ptr<Conversation> conversation,
+                             std::optional<std::string> note) {
     if (note) {
-        auto transcript = transcript_;
-        transcript.push_back({HelperTurn::Speaker::user, std::move(*note)});
-        setTranscript(std::move(transcript));
+        conversation->turns.push_back({HelperTurn::Speaker::user, std::move(*note)});
+        emit transcriptChanged();
     }
     setProblem({});
-    setThinking(true);
+    ++conversation->awaited;
+    setAwaited(awaited_ + 1);
 
-    auto helper = helpers_(chosen_.value_or(Choice::local));
-    auto turns = transcript_;
+    auto helper = helpers_(conversation->with);
+    auto turns = conversation->turns;
     if (turns.empty())
         turns.push_back({HelperTurn::Speaker::user, openingMessage()});
 
@@ -250,19 +308,37 @@ QCoro::Task<> StuckFlow::ask(std::optional<std::string> note) {
     if (!self)
         co_return;
 
+    --conversation->awaited;
+    // Only the conversation on screen shows what became of its question.
+    bool onScreen = conversation == shown_;
     if (!outcome) {
-        setProblem(QString::fromUtf8(unknownHelperFailureSentence.data(),
-                                     qsizetype(unknownHelperFailureSentence.size())));
+        if (onScreen)
+            setProblem(QString::fromUtf8(unknownHelperFailureSentence.data(),
+                                         qsizetype(unknownHelperFailureSentence.size())));
     } else if (auto* error = std::get_if<HelperError>(&*outcome)) {
-        setProblem(qt(error->sentence()));
+        if (onScreen)
+            setProblem(qt(error->sentence()));
     } else {
-        // An answer that arrives after "Back to the list" first restores its own turns.
-        auto transcript = transcript_.empty() ? std::move(turns) : transcript_;
-        transcript.push_back(
+        // The first answer to a conversation brings the opening message it answers.
+        if (conversation->turns.empty())
+            conversation->turns = std::move(turns);
+        conversation->turns.push_back(
             {HelperTurn::Speaker::helper, std::get<HelperReply>(*outcome).message});
-        setTranscript(std::move(transcript));
+        if (onScreen)
+            emit transcriptChanged();
     }
-    setThinking(false);
+    setAwaited(awaited_ - 1);
+}
+
+QCoro::Task<> StuckFlow::readLocalOption() {
+    // A later showing's look supersedes this one.
+    auto read = ++localReads_;
+    setLocalOption({.subtitle = tr("Seeing whether it's ready…")});
+    QPointer<StuckFlow> self(this);
+    auto record = co_await LocalHelper::awaitUnavailable();
+    if (!self || read != localReads_)
+        co_return;
+    setLocalOption(localOption(record));
 }
 
 std::string StuckFlow::openingMessage() const {
@@ -287,7 +363,7 @@ std::string StuckFlow::report() const {
 
 void StuckFlow::faceMoved() {
     if (face() == Face::exhausted)
-        local_ = localOption();
+        readLocalOption();
     emit faceChanged();
 }
 
@@ -296,23 +372,27 @@ void StuckFlow::setTried(std::set<std::string> tried) {
         faceMoved();
 }
 
-void StuckFlow::setChosen(std::optional<Choice> chosen) {
-    if (changed(chosen_, chosen))
-        faceMoved();
-}
-
-void StuckFlow::setTranscript(std::vector<HelperTurn> transcript) {
-    if (changed(transcript_, std::move(transcript)))
-        emit transcriptChanged();
-}
-
-void StuckFlow::setThinking(bool thinking) {
-    bool couldSend = canSend();
-    if (!changed(thinking_, thinking))
+void StuckFlow::show(std::shared_ptr<Conversation> conversation) {
+    if (shown_ == conversation)
         return;
-    emit thinkingChanged();
+    shown_ = std::move(conversation);
+    faceMoved();
+    emit transcriptChanged();
+}
+
+void StuckFlow::setAwaited(int awaited) {
+    bool wasThinking = thinking();
+    bool couldSend = canSend();
+    awaited_ = awaited;
+    if (thinking() != wasThinking)
+        emit thinkingChanged();
     if (canSend() != couldSend)
         emit canSendChanged();
+}
+
+void StuckFlow::setLocalOption(LocalOption option) {
+    if (changed(local_, std::move(option)))
+        emit localOptionChanged();
 }
 
 void StuckFlow::setProblem(QString problem) {

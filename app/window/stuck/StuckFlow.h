@@ -4,6 +4,7 @@
 #pragma once
 
 #include "assistants/Helper.h"
+#include "assistants/LocalHelper.h"
 #include "rules/Diagnosis.h"
 
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,22 +34,31 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString remedyTitle READ remedyTitle NOTIFY faceChanged)
     Q_PROPERTY(QString remedyDetail READ remedyDetail NOTIFY faceChanged)
     Q_PROPERTY(QString heading READ heading NOTIFY faceChanged)
-    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY faceChanged)
-    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY faceChanged)
-    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY faceChanged)
-    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY faceChanged)
+    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY localOptionChanged)
+    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY localOptionChanged)
+    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localOptionChanged)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY localOptionChanged)
     Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY faceChanged)
     Q_PROPERTY(QVariantList transcript READ transcriptRows NOTIFY transcriptChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(int draftLimit READ draftLimit CONSTANT)
     Q_PROPERTY(QString supportNote READ supportNote WRITE setSupportNote NOTIFY supportNoteChanged)
     Q_PROPERTY(QString supportStatus READ supportStatus NOTIFY supportStatusChanged)
 
   public:
     enum class Face { remedyStep, exhausted, conversation };
     enum class Choice { local, cloud };
+
+    // The longest question the user can type, and the longest note.
+    static constexpr qsizetype longestDraft = 10'000;
+    static constexpr qsizetype longestSupportNote = 10'000;
+    // Text in the conversation past this many characters is shown cut, with
+    // "…": laying out more at once would hold up the window (one long word
+    // takes Qt's text layout seconds). The assistant still gets all of it.
+    static constexpr qsizetype longestTurnShown = 10'000;
 
     // What the diagnosis screen hands over when it opens the panel.
     struct Inputs {
@@ -75,11 +86,12 @@ class StuckFlow : public QObject {
     QString settingsLabel() const { return local_.settingsLabel; }
     QString conversationNote() const;
     QVariantList transcriptRows() const;
-    bool thinking() const { return thinking_; }
+    bool thinking() const { return awaited_ > 0; }
     QString problem() const { return problem_; }
     QString draft() const { return draft_; }
     void setDraft(const QString& draft);
     bool canSend() const;
+    int draftLimit() const { return int(longestDraft); }
     QString supportNote() const { return supportNote_; }
     void setSupportNote(const QString& note);
     QString supportStatus() const { return supportStatus_; }
@@ -90,8 +102,8 @@ class StuckFlow : public QObject {
     void follow(std::vector<std::string> evidence, std::optional<Diagnosis> diagnosis);
 
     const std::set<std::string>& tried() const { return tried_; }
-    std::optional<Choice> chosen() const { return chosen_; }
-    const std::vector<HelperTurn>& transcript() const { return transcript_; }
+    std::optional<Choice> chosen() const;
+    const std::vector<HelperTurn>& transcript() const;
 
     // The buttons. "That worked" is not here: it asks the screen to close the
     // panel, and nothing of the flow may run after that.
@@ -108,6 +120,7 @@ class StuckFlow : public QObject {
 
   signals:
     void faceChanged();
+    void localOptionChanged();
     void transcriptChanged();
     void thinkingChanged();
     void problemChanged();
@@ -126,18 +139,30 @@ class StuckFlow : public QObject {
         QString remedy;        // empty: none
         QString settingsLabel; // empty: no settings button
         QString settingsAddress;
+        bool operator==(const LocalOption&) const = default;
     };
-    static LocalOption localOption();
+    static LocalOption localOption(const std::optional<LocalHelper::Unavailable>& record);
+
+    // One conversation with one assistant. Every question belongs to the
+    // conversation it was asked in and its answer goes there alone, so a
+    // conversation never carries another assistant's turns.
+    struct Conversation {
+        Choice with;
+        std::vector<HelperTurn> turns;
+        int awaited = 0; // its questions still on their way
+    };
 
     void choose(Choice choice);
-    QCoro::Task<> ask(std::optional<std::string> note);
+    QCoro::Task<> ask(std::shared_ptr<Conversation> conversation, std::optional<std::string> note);
+    QCoro::Task<> readLocalOption();
+    QCoro::Task<> deliverSupport();
     std::string openingMessage() const;
     std::string report() const;
     void faceMoved();
     void setTried(std::set<std::string> tried);
-    void setChosen(std::optional<Choice> chosen);
-    void setTranscript(std::vector<HelperTurn> transcript);
-    void setThinking(bool thinking);
+    void show(std::shared_ptr<Conversation> conversation);
+    void setAwaited(int awaited);
+    void setLocalOption(LocalOption option);
     void setProblem(QString problem);
     void setSupportStatus(QString status);
 
@@ -145,12 +170,17 @@ class StuckFlow : public QObject {
     HelperMaker helpers_;
     LocalOption local_;
 
+    int localReads_ = 0; // the latest look at the on-device assistant
+
     std::set<std::string> tried_;
-    std::optional<Choice> chosen_;
-    std::vector<HelperTurn> transcript_;
+    std::shared_ptr<Conversation> shown_; // none: no conversation open
+    // A conversation left by "Back to the list" while an answer was on its
+    // way, per assistant: choosing that assistant again goes on with it.
+    std::map<Choice, std::shared_ptr<Conversation>> left_;
     QString draft_;
-    bool thinking_ = false;
-    QString problem_; // empty: none
+    int awaited_ = 0;      // questions of any conversation still on their way
+    bool sending_ = false; // a support request is being handed over
+    QString problem_;      // empty: none
     QString supportNote_;
     QString supportStatus_; // empty: none
 };

@@ -39,7 +39,14 @@ TestCase {
     function test_theAssistantOnThisComputerAnswers() {
         const panel = createTemporaryObject(panelComponent, testCase, {startAtHelpers: true})
         const option = child(panel, "localOption")
-        verify(option.enabled)
+        // The server is asked without holding up the window: at first, the
+        // option is not ready to be pressed.
+        verify(!option.enabled)
+        compare(child(option, "subtitle").text, "Seeing whether it's ready…")
+        verify(child(panel, "cloudOption").activeFocus)
+        tryVerify(() => option.enabled)
+        // Ready, it is the option the keyboard is on.
+        verify(option.activeFocus)
         compare(option.Accessible.name, "The assistant that stays on this computer")
         compare(child(option, "subtitle").text,
                 "Free, and nothing you type leaves this computer. Nothing to download.")

@@ -6,10 +6,15 @@
 #include "rules/Remedies.h"
 #include "tests/support/FakeLanguageModel.h"
 #include "tests/support/FakeService.h"
+#include "tests/support/Heartbeat.h"
+#include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -136,22 +141,42 @@ class StuckFlowTests : public QObject {
         QTest::addColumn<bool>("fake");
         QTest::addColumn<int>("reason"); // -1: the model can answer
         QTest::addColumn<QString>("settingsAddress");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QString>("remedy");
         QTest::addColumn<QString>("settingsLabel");
         auto none = QString();
-        QTest::newRow("available") << true << -1 << none << none;
+        const QString ready =
+            "Free, and nothing you type leaves this computer. Nothing to download.";
+        const QString noServer = "This computer hasn't got an assistant of its own set up.";
+        const QString noServerRemedy =
+            "The free assistant needs a language model running on this computer, such as "
+            "Ollama. Nothing else here is affected: every check and every fix still works, and "
+            "the things to try below fix most printers without any assistant at all.";
+        QTest::newRow("available") << true << -1 << none << true << ready << none << none;
         QTest::newRow("still downloading")
-            << true << int(Unavailability::modelNotReady) << none << none;
+            << true << int(Unavailability::modelNotReady) << none << false
+            << "This computer is still getting the assistant ready."
+            << "Its language model isn't there yet — that's a one-off download. Nothing is "
+               "wrong. Try this screen again shortly."
+            << none;
         QTest::newRow("no server, help page configured")
-            << true << int(Unavailability::noServer) << "https://help.example/local-model"
-            << "Show me how";
+            << true << int(Unavailability::noServer) << "https://help.example/local-model" << false
+            << noServer << noServerRemedy << "Show me how";
         QTest::newRow("no server, address not a whole URL")
-            << true << int(Unavailability::noServer) << "assistant page" << none;
-        QTest::newRow("the system's model, on no server here") << false << -1 << none << none;
+            << true << int(Unavailability::noServer) << "assistant page" << false << noServer
+            << noServerRemedy << none;
+        QTest::newRow("the system's model, on no server here")
+            << false << -1 << "https://help.example/local-model" << false << noServer
+            << noServerRemedy << "Show me how";
     }
     void theOnDeviceOptionShowsWhatTheAssistantSays() {
         QFETCH(bool, fake);
         QFETCH(int, reason);
         QFETCH(QString, settingsAddress);
+        QFETCH(bool, enabled);
+        QFETCH(QString, subtitle);
+        QFETCH(QString, remedy);
         QFETCH(QString, settingsLabel);
         if (!fake)
             SystemLanguageModel::replace(nullptr);
@@ -167,17 +192,12 @@ class StuckFlowTests : public QObject {
         });
 
         auto flow = open(true);
-        auto record = LocalHelper::unavailable();
-        QCOMPARE(flow->localEnabled(), !record);
-        if (record) {
-            QCOMPARE(flow->localSubtitle().toStdString(), record->reason);
-            QCOMPARE(flow->localRemedy().toStdString(), record->remedy);
-        } else {
-            QCOMPARE(flow->localSubtitle(),
-                     "Free, and nothing you type leaves this computer. Nothing to download.");
-            QCOMPARE(flow->localRemedy(), QString());
-        }
+        QTRY_COMPARE(flow->localSubtitle(), subtitle);
+        QCOMPARE(flow->localEnabled(), enabled);
+        QCOMPARE(flow->localRemedy(), remedy);
         QCOMPARE(flow->settingsLabel(), settingsLabel);
+        // Both parts came from one look.
+        QCOMPARE(model->availabilityReads, fake ? 1 : 0);
 
         flow->openSettings();
         QCOMPARE(opened.size(), settingsLabel.isEmpty() ? 0u : 1u);
@@ -186,8 +206,38 @@ class StuckFlowTests : public QObject {
 
         // A disabled option does not react.
         flow->chooseLocal();
-        QCOMPARE(flow->chosen().has_value(), !record);
-        QCOMPARE(model->prompts.size(), fake && !record ? 1u : 0u);
+        QCOMPARE(flow->chosen().has_value(), enabled);
+        QCOMPARE(model->prompts.size(), enabled ? 1u : 0u);
+    }
+
+    // Every showing of the end of the list looks once, without holding up the
+    // window, also when the server never answers; both parts of the option
+    // come from that look.
+    void theOnDeviceOptionIsReadOnceAShowingWithoutWaiting() {
+        SystemLanguageModel::replace(nullptr);
+        FakeService server({"--delay", "GET", "/v1/models", "forever"});
+        configure(json{{"TonerwiseLocalModelURL", "http://127.0.0.1:" + server.port() + "/v1"},
+                       {"TonerwiseLocalModelHelpURL", "https://help.example/local-model"}});
+        testing::Heartbeat heartbeat;
+        auto flow = open(true);
+        QCOMPARE(flow->localSubtitle(), "Seeing whether it's ready…");
+        QVERIFY(!flow->localEnabled());
+        QTRY_COMPARE(flow->localSubtitle(),
+                     "This computer hasn't got an assistant of its own set up.");
+        QCOMPARE(flow->settingsLabel(), "Show me how");
+        QVERIFY(!flow->localEnabled());
+        QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
+                 std::to_string(heartbeat.longestStall().count()).c_str());
+        QCOMPARE(server.request()["path"].get<std::string>(), "/v1/models");
+        QVERIFY(!server.receivedAnything(std::chrono::milliseconds(300)));
+
+        // Again at the next showing, and only then.
+        flow->startAgain();
+        QVERIFY(!server.receivedAnything(std::chrono::milliseconds(300)));
+        flow->skip();
+        QCOMPARE(server.request()["path"].get<std::string>(), "/v1/models");
+        QTRY_COMPARE(flow->settingsLabel(), "Show me how");
+        QVERIFY(!server.receivedAnything(std::chrono::milliseconds(300)));
     }
 
     void aConversationOnThisComputer() {
@@ -378,31 +428,42 @@ class StuckFlowTests : public QObject {
         QTest::addColumn<bool>("diagnosed");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("opens");
         QTest::newRow("no mail program")
             << false << false << QString()
             << "This computer hasn't got a mail program set up, so I've copied the message "
                "instead. Paste it into an email to help@stuck.example — that address is here "
-               "to copy too.";
+               "to copy too."
+            << true;
+        QTest::newRow("a mail program that does not open")
+            << true << false << "Tonerwise — help please"
+            << "Your mail program didn't open, so I've copied the message instead. Paste it "
+               "into an email to help@stuck.example — that address is here to copy too."
+            << false;
         QTest::newRow("mail program, no diagnosis")
             << true << false << "Tonerwise — help please"
             << "It's waiting in your mail program, ready to go — nothing has been sent yet. Read "
-               "it, add anything you like, then press send.";
+               "it, add anything you like, then press send."
+            << true;
         QTest::newRow("mail program, a diagnosis")
             << true << true << "Tonerwise — Office Laser"
             << "It's waiting in your mail program, ready to go — nothing has been sent yet. Read "
-               "it, add anything you like, then press send.";
+               "it, add anything you like, then press send."
+            << true;
     }
     void theSupportRequest() {
         QFETCH(bool, mailProgram);
         QFETCH(bool, diagnosed);
         QFETCH(QString, subject);
         QFETCH(QString, status);
-        configure(json{{"TonerwiseSupportEmail", "help@stuck.example"}});
+        QFETCH(bool, opens);
+        configure(json{{"TonerwiseSupportEmail", "help@stuck.example"},
+                       {"CFBundleShortVersionString", "9.9"}});
         MailPrograms::setCheck([&] { return mailProgram; });
         std::vector<std::string> opened;
         Workspace::setOpener([&](const std::string& address) {
             opened.push_back(address);
-            return true;
+            return opens;
         });
         QGuiApplication::clipboard()->setText("before");
 
@@ -412,16 +473,29 @@ class StuckFlowTests : public QObject {
         auto flow = open(false, diagnosis);
         flow->setSupportNote("It prints blank pages");
         flow->sendSupport();
-        auto report = Support::report(diagnosis, evidence, "It prints blank pages");
-        QCOMPARE(flow->supportStatus(), status);
+        const std::string found = diagnosed ? "Printer: Office Laser\n"
+                                              "Verdict: Your printer is working.\n"
+                                              "Findings: none\n"
+                                            : "The check hadn't finished when this was written.\n";
+        const std::string report = "WHAT I'M STUCK ON\nIt prints blank pages\n\n"
+                                   "WHAT TONERWISE FOUND\n" +
+                                   found +
+                                   "\nTHE RAW FACTS\n"
+                                   "  Office: printer-state=3\n"
+                                   "  Office: printer-is-accepting-jobs=true\n"
+                                   "\nTHIS COMPUTER\nTonerwise 9.9\n" +
+                                   QSysInfo::prettyProductName().toStdString();
+        QTRY_COMPARE(flow->supportStatus(), status);
         if (mailProgram) {
             QCOMPARE(opened.size(), 1u);
             QUrlQuery query(QUrl(QString::fromStdString(opened[0])));
             QCOMPARE(query.queryItemValue("subject", QUrl::FullyDecoded), subject);
             QCOMPARE(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), report);
+        }
+        if (mailProgram && opens) {
             QCOMPARE(QGuiApplication::clipboard()->text(), "before");
         } else {
-            QVERIFY(opened.empty());
+            QCOMPARE(opened.empty(), !mailProgram);
             QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), report);
         }
 
@@ -430,6 +504,155 @@ class StuckFlowTests : public QObject {
         QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), report);
         QCOMPARE(flow->supportStatus(), "Copied. Paste it into an email to help@stuck.example.");
         QCOMPARE(opened.size(), mailProgram ? 1u : 0u);
+    }
+
+    // The desktop takes a second to say it has a mail program: the window
+    // goes on meanwhile, and a second press sends nothing more.
+    void theSupportRequestHoldsNothingUp() {
+        QTemporaryDir tools;
+        QFile xdgMime(tools.filePath("xdg-mime"));
+        QVERIFY(xdgMime.open(QIODevice::WriteOnly));
+        xdgMime.write("#!/bin/sh\nsleep 1\necho thunderbird.desktop\n");
+        xdgMime.close();
+        xdgMime.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        auto path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toUtf8() + ":" + path);
+        std::vector<std::string> opened;
+        Workspace::setOpener([&](const std::string& address) {
+            opened.push_back(address);
+            return true;
+        });
+
+        auto flow = open(true);
+        testing::Heartbeat heartbeat;
+        flow->sendSupport();
+        flow->sendSupport();
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->supportStatus().isEmpty(), 10'000);
+        qputenv("PATH", path);
+        QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
+                 std::to_string(heartbeat.longestStall().count()).c_str());
+        QCOMPARE(flow->supportStatus(),
+                 "It's waiting in your mail program, ready to go — nothing has been sent yet. "
+                 "Read it, add anything you like, then press send.");
+        QCOMPARE(opened.size(), 1u);
+    }
+
+    // What the user can type is bounded, and what the conversation shows is
+    // cut past a generous length; the assistant gets every character.
+    void longTextIsBoundedAndShownCut() {
+        auto flow = open(true);
+        flow->setDraft(QString(20'000, 'x'));
+        QCOMPARE(flow->draft().size(), StuckFlow::longestDraft);
+        flow->setSupportNote(QString(20'000, 'y'));
+        QCOMPARE(flow->supportNote().size(), StuckFlow::longestSupportNote);
+
+        const std::string longAnswer(200'000, 'z');
+        model->script = {LanguageModel::Answer{longAnswer}};
+        flow->chooseLocal();
+        QCOMPARE(flow->transcript().back().text, longAnswer);
+        auto shown = flow->transcriptRows().back().toMap()["text"].toString();
+        QCOMPARE(shown.size(), StuckFlow::longestTurnShown);
+        QVERIFY(shown.endsWith(QString("z…")));
+        // Short text is shown as it is.
+        QCOMPARE(flow->transcriptRows().front().toMap()["text"].toString().toStdString(),
+                 openingAfterSkip());
+    }
+
+    // An online answer of ten megabytes: not kept, and the window goes on.
+    void aHugeOnlineAnswerIsNotUnderstood() {
+        FakeService service({"--huge", "POST", "/ask", "10"});
+        configure(json{{"TonerwiseHelperURL", service.url("/ask")}});
+        auto flow = open(true);
+        auto before = testing::residentBytes();
+        testing::Heartbeat heartbeat;
+        flow->chooseCloud();
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->thinking(), 30'000);
+        QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
+                 std::to_string(heartbeat.longestStall().count()).c_str());
+        QVERIFY(testing::residentBytes() - before < (50ll << 20));
+        QCOMPARE(flow->problem(),
+                 "That didn't work: the service answered with something I didn't understand");
+        QVERIFY(flow->transcript().empty());
+    }
+
+    // Nothing typed to, or answered by, the assistant on this computer ever
+    // reaches the online service, whatever the order of answers and presses.
+    // "local" and "cloud" choose an assistant (the online one answers at once,
+    // the local one holds its answers), "answer" lets every held local answer
+    // go, "say" sends a message in the conversation shown, "back" goes back
+    // to the list.
+    void noLocalTurnReachesTheOnlineService_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a local answer arriving after Back to the list")
+            << QStringList{"local", "answer", "say", "back", "answer", "cloud", "say"};
+        QTest::newRow("online chosen while a local answer is on its way")
+            << QStringList{"local", "back", "cloud", "answer", "say"};
+        QTest::newRow("back and forth, answers arriving unseen")
+            << QStringList{"local", "back", "answer", "local", "answer", "say",  "back",  "answer",
+                           "cloud", "say",  "back",   "local", "answer", "back", "cloud", "say"};
+        QTest::newRow("Back twice while local answers are on their way")
+            << QStringList{"local", "back", "local", "back", "cloud", "answer", "say"};
+        QTest::newRow("online first, then local, then online again") << QStringList{
+            "cloud", "say", "back", "local", "answer", "say", "answer", "back", "cloud", "say"};
+    }
+    void noLocalTurnReachesTheOnlineService() {
+        QFETCH(QStringList, steps);
+        FakeService service({"200", R"({"message":"cloud answer"})"});
+        configure(json{{"TonerwiseHelperURL", service.url("/ask")}});
+        model->holding = true;
+        model->script = {};
+        for (int i = 1; i <= 8; ++i)
+            model->script.push_back(LanguageModel::Answer{"local answer " + std::to_string(i)});
+        auto isLocal = [](const std::string& text) {
+            return text.starts_with("local answer") || text == "my secret is 1234";
+        };
+        auto flow = open(true);
+        int askedOnline = 0;
+        auto awaitOnline = [&](std::size_t turnsBefore) {
+            ++askedOnline;
+            QTRY_VERIFY_WITH_TIMEOUT(flow->transcript().size() > turnsBefore &&
+                                         flow->transcript().back().text == "cloud answer",
+                                     10'000);
+        };
+        for (const auto& step : steps) {
+            auto turnsBefore = flow->transcript().size();
+            if (step == "local") {
+                flow->chooseLocal();
+            } else if (step == "cloud") {
+                flow->chooseCloud();
+                awaitOnline(0);
+            } else if (step == "answer") {
+                model->release();
+                // The online assistant's questions have all been answered already.
+                QTRY_VERIFY(!flow->thinking());
+            } else if (step == "back") {
+                flow->backToList();
+            } else {
+                bool online = flow->chosen() == StuckFlow::Choice::cloud;
+                flow->setDraft(online ? "Is the cable in?" : "my secret is 1234");
+                QVERIFY2(flow->canSend(), qPrintable(step));
+                flow->send();
+                if (online)
+                    awaitOnline(turnsBefore);
+            }
+            // What the conversation on screen shows is its own assistant's.
+            for (const auto& turn : flow->transcript()) {
+                if (flow->chosen() == StuckFlow::Choice::cloud)
+                    QVERIFY2(!isLocal(turn.text), turn.text.c_str());
+                else
+                    QVERIFY2(turn.text != "cloud answer", turn.text.c_str());
+            }
+        }
+        int requests = 0;
+        while (service.receivedAnything(std::chrono::milliseconds(300))) {
+            auto body = json::parse(service.request()["body"].get<std::string>());
+            for (const auto& turn : body["turns"])
+                QVERIFY2(!isLocal(turn["text"]), body.dump().c_str());
+            ++requests;
+        }
+        QCOMPARE(requests, askedOnline);
+        model->holding = false;
+        model->release();
     }
 };
 

@@ -16,12 +16,15 @@ namespace tonerwise {
 class Desk : public QObject {
     Q_OBJECT
     Q_PROPERTY(int questions READ questions)
+    // Who holds the model: the desk, the system's place, and each question on its way.
+    Q_PROPERTY(int modelHolders READ modelHolders)
 
   public:
     std::shared_ptr<testing::FakeLanguageModel> model =
         std::make_shared<testing::FakeLanguageModel>();
 
     int questions() const { return int(model->prompts.size()); }
+    int modelHolders() const { return int(model.use_count()); }
     // The on-device model is ready, or still downloading.
     Q_INVOKABLE void setModelReady(bool ready) {
         model->reason =

@@ -154,14 +154,20 @@ TestCase {
 
     // A check that starts closes the panel, also while an answer is on its way.
     function test_closedWhileAnAnswerIsAwaited() {
+        const holders = desk.modelHolders
+        const asked = desk.questions
         const panel = createTemporaryObject(panelComponent, testCase, {startAtHelpers: true})
         desk.holdAnswers(true)
         mouseClick(child(panel, "localOption"))
         verify(child(panel, "thinking").visible)
+        compare(desk.modelHolders, holders + 1)
         panel.destroy()
         wait(10)
         desk.releaseAnswers()
-        wait(50)
+        // The question ends once its answer arrives, though nothing is left to show it.
+        tryCompare(desk, "modelHolders", holders)
+        compare(desk.questions, asked + 1)
+        desk.holdAnswers(false)
     }
 
     function test_whatIsSaidIsPlainText() {
