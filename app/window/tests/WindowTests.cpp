@@ -283,6 +283,15 @@ class WindowTests : public QObject {
         QTRY_VERIFY(shown->model().confirming());
     }
 
+    void ctrlWClosesTheWindowWhileTheDialogIsOpen() {
+        auto shown = show("app/window/screenshots/duplicate-listing-kept-default.json", "confirm");
+        QVERIFY(shown);
+        QVERIFY(shown->model().confirming());
+        QTRY_VERIFY(shown->window->isActive());
+        QTest::keyClick(shown->window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!shown->window->isVisible());
+    }
+
     void atTwiceTheFontNothingIsCutAtTheSmallestSize_data() { states(); }
     void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
         QFETCH(QString, recording);
