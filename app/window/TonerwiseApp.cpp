@@ -111,9 +111,10 @@ int run(int argc, char** argv) {
         QQmlApplicationEngine engine;
         if (load(engine, composition))
             status = application->exec();
-        // A collection may still be browsing the network; nothing waits for
-        // it, and nothing of the window is worth tidying up behind it.
-        if (LiveServices::collecting()) {
+        // A collection may still be browsing the network, or a fix waiting for
+        // a tool; nothing waits for them, and nothing of the window is worth
+        // tidying up behind them.
+        if (LiveServices::working()) {
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(status);

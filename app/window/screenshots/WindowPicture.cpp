@@ -215,12 +215,14 @@ Services servicesFor(const State& state, const std::string& source) {
         static QPromise<PrinterWorld> never;
         never.start();
         return {[] { return never.future(); },
-                [](const Fix&) { return Fixes::Outcome::success(""); }};
+                [](const Fix&) { return QtFuture::makeReadyFuture(Fixes::Outcome::success("")); }};
     }
     auto services =
         ReplayServices::make(CommandLineMode::readRecording(source + "/" + state.recording));
     if (state.outcome)
-        services.apply = [outcome = *state.outcome](const Fix&) { return outcome; };
+        services.apply = [outcome = *state.outcome](const Fix&) {
+            return QtFuture::makeReadyFuture(outcome);
+        };
     return services;
 }
 

@@ -74,9 +74,13 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     auto services =
         ReplayServices::make(CommandLineMode::readRecording(source(recording).toStdString()));
     if (then == "fail")
-        services.apply = [](const Fix&) { return Fixes::Outcome::failed("cupsenable: no answer"); };
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::failed("cupsenable: no answer"));
+        };
     if (then == "refuse")
-        services.apply = [](const Fix&) { return Fixes::Outcome::notPermitted(); };
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::notPermitted());
+        };
     auto shown = std::make_unique<Shown>();
     shown->composition = TonerwiseApp::compose(std::move(services));
     shown->window =
