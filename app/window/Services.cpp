@@ -48,11 +48,12 @@ template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
 } // namespace
 
 Services make(std::chrono::milliseconds toolLimit) {
-    return {[] { return onItsOwnThread<PrinterWorld>([] { return Probe::world(Probe::Allowed{}); }); },
-            [toolLimit](const Fix& fix) {
-                return onItsOwnThread<Fixes::Outcome>(
-                    [fix, toolLimit] { return Fixes::apply(fix, toolLimit); });
-            }};
+    return {
+        [] { return onItsOwnThread<PrinterWorld>([] { return Probe::world(Probe::Allowed{}); }); },
+        [toolLimit](const Fix& fix) {
+            return onItsOwnThread<Fixes::Outcome>(
+                [fix, toolLimit] { return Fixes::apply(fix, toolLimit); });
+        }};
 }
 
 bool working() {
