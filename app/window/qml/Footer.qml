@@ -52,6 +52,7 @@ Column {
         PushButton {
             id: checkAgain
             text: qsTr("Check again")
+            enabled: footer.model.fixRunning === ""
             onClicked: footer.model.check()
         }
         PushButton {

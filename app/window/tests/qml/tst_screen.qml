@@ -184,6 +184,26 @@ TestCase {
         verify(!texts().includes("Having a look at your printer…"))
     }
 
+    function test_aRunningFixShowsItIsWorkingAndHoldsTheRest() {
+        const view = show("paused-queue")
+        bench.holdFixes()
+        click(button("Start printing again"))
+        tryCompare(bench, "applied", ["Start printing again"])
+        const running = button("Start printing again")
+        tryVerify(() => running.working)
+        compare(running.Accessible.description, "Working…")
+        for (const other of ["Throw away the stuck page", "Check again"])
+            verify(!button(other).enabled, other)
+        click(running)
+        wait(50)
+        compare(bench.applied, ["Start printing again"])
+        bench.releaseFixes()
+        tryCompare(view.model, "fixRunning", "")
+        tryCompare(view.model, "checking", false)
+        verify(buttons().every(b => b.enabled && !b.working), buttons().map(b => b.text))
+        compare(view.model.actionMessage, "Done.")
+    }
+
     function test_aFailedFixShowsItsReason() {
         const view = show("paused-queue")
         bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
