@@ -1,11 +1,15 @@
 // The real tonerwise window on a real (virtual) X server.
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/support/XServer.h"
-#include "tests/support/RunProgram.h"
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace tonerwise {
 namespace {
@@ -72,6 +76,60 @@ TEST(Window, QuittingWhileACheckRunsEndsAtOnce) {
     EXPECT_EQ(app.wait(), 0) << app.output();
     // Well under the browse's four seconds, with room for a busy machine.
     EXPECT_LT(std::chrono::steady_clock::now() - pressed, 2500ms);
+}
+
+// Whether a process runs `tool` with its arguments, as /proc shows it.
+bool running(const std::vector<std::string>& tool) {
+    std::string wanted;
+    for (const auto& part : tool)
+        wanted += part + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), {});
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+// A fix waits on a print service that stopped answering: the window still
+// quits at once.
+TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
+    harness::CupsServer cups({{.name = "Office", .stopped = true, .isDefault = true}});
+    harness::AvahiNetwork network;
+    XServer x;
+    Environment environment = onX(x);
+    for (const auto& part : {cups.environment(), network.environment()})
+        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
+    environment.unset.push_back("TONERWISE_REPLAY");
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), environment);
+    auto window = x.waitForWindow("Tonerwise", 30s);
+    ASSERT_TRUE(window) << app.output();
+
+    // The check browses for four seconds; then the first control, the paused
+    // queue's fix, is pressed by the keyboard against a frozen server.
+    std::this_thread::sleep_for(8s);
+    ASSERT_EQ(::kill(cups.pid(), SIGSTOP), 0);
+    auto thaw = [&] { ::kill(cups.pid(), SIGCONT); };
+    x.type(*window, 600, 780, "Tab");
+    x.type(*window, 600, 780, "space");
+    bool started = false;
+    for (int tries = 0; tries < 100 && !started; ++tries) {
+        started = running({"cupsenable", "Office"});
+        std::this_thread::sleep_for(100ms);
+    }
+    if (!started)
+        thaw();
+    ASSERT_TRUE(started) << app.output();
+
+    auto pressed = std::chrono::steady_clock::now();
+    x.type(*window, 600, 780, "ctrl+q");
+    int status = app.wait();
+    auto took = std::chrono::steady_clock::now() - pressed;
+    thaw();
+    EXPECT_EQ(status, 0) << app.output();
+    // The click before the keys takes 300 ms of it; room for a busy machine.
+    EXPECT_LT(took, 2500ms);
 }
 
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
