@@ -1,5 +1,6 @@
 #include "TonerwiseApp.h"
 
+#include "Renderer.h"
 #include "app/CommandLineMode.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ Services servicesFromEnvironment() {
 }
 
 QObject* load(QQmlApplicationEngine& engine, const Composition& composition) {
+    Renderer::choose();
     // Qt 6.4 does not look for static modules there by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties(composition.rootProperties());

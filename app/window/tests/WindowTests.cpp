@@ -1,6 +1,7 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
 #include "app/CommandLineMode.h"
+#include "app/window/Renderer.h"
 #include "app/window/TonerwiseApp.h"
 #include "app/window/stuck/StuckFlow.h"
 #include "tests/support/PlatformWords.h"
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -285,6 +287,42 @@ class WindowTests : public QObject {
         QTRY_VERIFY(shown->model().showingEvidence());
         press("Throw away the stuck page");
         QTRY_VERIFY(shown->model().confirming());
+    }
+
+    void softwareOpenGLIsToldApart_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Software Rasterizer" << true;
+        QTest::newRow("Intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("AMD, LLVM in its name")
+            << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"
+            << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void softwareOpenGLIsToldApart() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(Renderer::isSoftwareOpenGL(renderer.toStdString()), software);
+    }
+
+    // Without a graphics card the window is drawn by Qt Quick's software
+    // renderer, unless the user named one.
+    void withoutARenderNodeTheSoftwareRendererDraws() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD"))
+                QSKIP("this computer has a render node");
+        }
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        Renderer::choose();
+        QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+        qunsetenv("QT_QUICK_BACKEND");
+        auto shown = show("examples/paper-jam.json", "");
+        QVERIFY(shown);
+        QCOMPARE(shown->window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     }
 
     void ctrlWClosesTheWindowWhileTheDialogIsOpen() {
