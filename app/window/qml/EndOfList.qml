@@ -10,7 +10,7 @@ Column {
 
     spacing: 12
     // Whoever moved here goes on from the first option that works, by keyboard too.
-    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus()
+    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
 
     TextBlock {
         objectName: "heading"
