@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstddef>
 #include <memory>
 #include <system_error>
 
@@ -83,16 +86,26 @@ class DiagnosisModelTests : public QObject {
 
     void aCheckShowsTheWorldsDiagnosis() {
         checkWith(example("duplicate-listing"));
-        QVERIFY(model->phase() == DiagnosisModel::Phase{DiagnosisModel::Ready{
-                                      Rules::diagnose(example("duplicate-listing"))}});
+        const auto* shown = model->diagnosis();
+        QVERIFY(shown);
+        QCOMPARE(shown->status().printerName, std::string("Brother Laser (2)"));
+        QVERIFY(!shown->status().canPrint);
+        QCOMPARE(shown->status().headline, std::string("Something is stopping your printing."));
+        QVERIFY(shown->blocking());
+        QCOMPARE(shown->blocking()->id, std::string("duplicate-Brother_Laser_2"));
+        QStringList others;
+        for (const auto& finding : shown->others())
+            others << QString::fromStdString(finding.id);
+        QCOMPARE(others, (QStringList{"generic-driver-Brother_Laser_2", "supplies-low"}));
         QCOMPARE(model->secondFooterLabel(), QStringLiteral("It still won't print"));
-        QStringList lines;
-        for (const auto& finding : model->diagnosis()->all()) {
-            for (const auto& line : finding.evidence)
-                lines << QString::fromStdString(line);
-        }
-        QCOMPARE(model->allEvidence(), lines);
-        QVERIFY(lines.size() > 2);
+        // Every finding's lines, the blocking one's first.
+        QCOMPARE(
+            model->allEvidence(),
+            (QStringList{"both device-uri: ipp://192.168.1.60/ipp/print",
+                         "Brother_Laser: Brother Laser Model 2350 CUPS",
+                         "Brother_Laser_2: Generic PostScript Printer [default]",
+                         "Brother_Laser_2: printer-make-and-model = Generic PostScript Printer",
+                         "Black Toner: 9%", "Drum Unit: 80%"}));
     }
 
     void checksKeepTheFixMessageAndThePermissionProblem() {
@@ -261,20 +274,33 @@ class DiagnosisModelTests : public QObject {
         QTRY_COMPARE(*model->diagnosis(), Rules::diagnose(example("all-fine")));
     }
 
+    // A check that ends after its model is gone touches nothing of it: the
+    // models live in memory of the test's, filled with a pattern once they
+    // are destroyed, that any write would change.
     void aModelDeletedMidCheckIsLeftAlone() {
-        model->check();
+        struct Place {
+            alignas(DiagnosisModel) std::array<std::byte, sizeof(DiagnosisModel)> bytes;
+        };
+        auto places = std::make_unique<std::array<Place, 2>>();
+        auto* first = new (places->at(0).bytes.data()) DiagnosisModel(fake.services());
+        first->check();
         QTRY_COMPARE(fake.checksStarted(), 1u);
-        // And one deleted in the check that follows a fix.
-        auto second = std::make_unique<DiagnosisModel>(fake.services());
+        // And one in the check that follows a fix.
+        auto* second = new (places->at(1).bytes.data()) DiagnosisModel(fake.services());
         second->perform(Fix::openSoftwareUpdate());
         QTRY_COMPARE(fake.checksStarted(), 2u);
-        QPointer<DiagnosisModel> watched(model.get());
-        model.reset();
-        second.reset();
-        QVERIFY(!watched);
+        QVERIFY(second->lastAction());
+        for (auto* gone : {first, second})
+            gone->~DiagnosisModel();
+        for (auto& place : *places)
+            place.bytes.fill(std::byte{0xA5});
+
         fake.finishCheck(0, example("paper-jam"));
         fake.finishCheck(1, example("paper-jam"));
         QTest::qWait(50);
+        for (const auto& place : *places)
+            QVERIFY(std::all_of(place.bytes.begin(), place.bytes.end(),
+                                [](std::byte b) { return b == std::byte{0xA5}; }));
     }
 
     // The interface thread goes on while a tool waits for a print service

@@ -158,13 +158,21 @@ TestCase {
 
     function test_theEvidencePanelShowsEveryLineInOrder() {
         const view = show("duplicate-listing")
-        verify(view.model.allEvidence.length > 2)
-        for (const line of view.model.allEvidence)
+        // The blocking finding's lines first, then the others' in their order.
+        const expected = [
+            "both device-uri: ipp://192.168.1.60/ipp/print",
+            "Brother_Laser: Brother Laser Model 2350 CUPS",
+            "Brother_Laser_2: Generic PostScript Printer [default]",
+            "Brother_Laser_2: printer-make-and-model = Generic PostScript Printer",
+            "Black Toner: 9%",
+            "Drum Unit: 80%"
+        ]
+        for (const line of expected)
             verify(!texts().includes(line))
         click(button("Show me what I checked"))
         tryVerify(() => buttons().some(b => b.text === "Hide what I checked"))
         const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
-        compare(lines, view.model.allEvidence)
+        compare(lines, expected)
         click(button("Hide what I checked"))
         tryVerify(() => shown().every(item => !(item instanceof TextEdit)))
         button("Show me what I checked")
