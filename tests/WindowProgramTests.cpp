@@ -35,6 +35,16 @@ Environment onX(const XServer& x) {
     return with(x.environment(), {{"LSAN_OPTIONS", "detect_leaks=0"}});
 }
 
+// The live window on X, over a private print service and network.
+Environment live(const XServer& x, const harness::CupsServer& cups,
+                 const harness::AvahiNetwork& network) {
+    Environment environment = onX(x);
+    for (const auto& part : {cups.environment(), network.environment()})
+        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
+    environment.unset.push_back("TONERWISE_REPLAY");
+    return environment;
+}
+
 std::string example(const std::string& name) {
     return testing::sourceDirectory() + "/examples/" + name + ".json";
 }
@@ -63,11 +73,7 @@ TEST(Window, QuittingWhileACheckRunsEndsAtOnce) {
                                .isDefault = true}});
     harness::AvahiNetwork network;
     XServer x;
-    Environment environment = onX(x);
-    for (const auto& part : {cups.environment(), network.environment()})
-        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
-    environment.unset.push_back("TONERWISE_REPLAY");
-    ChildProcess app(network.inside({testing::tonerwiseBinary()}), environment);
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
 
     auto window = x.waitForWindow("Tonerwise", 30s);
     ASSERT_TRUE(window) << app.output();
@@ -98,11 +104,7 @@ TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
     harness::CupsServer cups({{.name = "Office", .stopped = true, .isDefault = true}});
     harness::AvahiNetwork network;
     XServer x;
-    Environment environment = onX(x);
-    for (const auto& part : {cups.environment(), network.environment()})
-        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
-    environment.unset.push_back("TONERWISE_REPLAY");
-    ChildProcess app(network.inside({testing::tonerwiseBinary()}), environment);
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
     auto window = x.waitForWindow("Tonerwise", 30s);
     ASSERT_TRUE(window) << app.output();
 

@@ -473,11 +473,7 @@ class WindowTests : public QObject {
     void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
         QFETCH(QString, recording);
         QFETCH(QString, then);
-        const QFont normal = QGuiApplication::font();
-        QFont large = normal;
-        large.setPointSizeF(normal.pointSizeF() * 2);
-        QGuiApplication::setFont(large);
-        auto restore = qScopeGuard([&] { QGuiApplication::setFont(normal); });
+        Font font(true);
 
         auto shown = show(recording, then, {560, 560});
         QVERIFY(shown);
