@@ -12,6 +12,8 @@ Button {
     // Its fix is being carried out: a turning wheel beside the text.
     property bool working: false
 
+    // Waiting for a fix that runs: plainly not to be pressed.
+    opacity: enabled ? 1 : 0.45
     font.pointSize: large ? Theme.points(14) : Theme.body
     leftPadding: large ? 18 : 12
     rightPadding: working ? leftPadding + spinner.width + 8 : leftPadding
