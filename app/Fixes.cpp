@@ -84,8 +84,12 @@ Outcome findDriver(const Fix::FindDriver& fix) {
 
 } // namespace
 
-Outcome apply(const Fix& fix) {
-    return Fixes::apply(fix, ToolRunner(runTool));
+Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
+    return Fixes::apply(fix, [toolLimit](const std::string& path,
+                                         const std::vector<std::string>& arguments,
+                                         const std::string& success) {
+        return runTool(path, arguments, success, toolLimit);
+    });
 }
 
 Outcome apply(const Fix& fix, const ToolRunner& run) {

@@ -3,16 +3,18 @@
 #pragma once
 
 #include "Outcome.h"
+#include "RunTool.h"
 #include "rules/Fix.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tonerwise::Fixes {
 
-// Returns only when any tool it started has ended.
-Outcome apply(const Fix& fix);
+// Returns only when any tool it started has ended; a tool is given `toolLimit`.
+Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = toolTimeLimit);
 
 // Starts the print-system tool at `path` and turns its end into an outcome,
 // `success` being the message when it worked.

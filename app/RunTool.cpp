@@ -3,13 +3,18 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -18,17 +23,59 @@ namespace tonerwise::Fixes {
 
 namespace {
 
-// Reads until every writer has closed the pipe.
-std::string readAll(int fd) {
+using Clock = std::chrono::steady_clock;
+
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// Reads until every writer has closed the pipe; none when the deadline
+// passes first.
+std::optional<std::string> readAll(int fd, Clock::time_point deadline) {
     std::string text;
     std::array<char, 4096> chunk;
     for (;;) {
+        pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+        int ready = ::poll(&readable, 1, millisecondsUntil(deadline));
+        if (ready == 0)
+            return std::nullopt;
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return text;
+        }
         ssize_t got = ::read(fd, chunk.data(), chunk.size());
         if (got > 0)
             text.append(chunk.data(), static_cast<std::size_t>(got));
         else if (got == 0 || errno != EINTR)
             return text;
     }
+}
+
+// The tool's exit status; none when it is still running at the deadline (it
+// may have closed its error output and gone on).
+std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid)
+            return status;
+        if (ended < 0 && errno != EINTR)
+            return -1;
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The tool leads a session and process group of its own: ending the group
+// ends whatever it started too.
+Outcome endedAtItsLimit(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return Outcome::failed(noAnswer);
 }
 
 Outcome refusalOrFailure(const std::string& errorOutput) {
@@ -109,7 +156,8 @@ struct Spawn {
 } // namespace
 
 Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
-                const std::string& success) {
+                const std::string& success, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
     std::array<int, 2> errorPipe;
     if (!openErrorPipe(errorPipe))
         return Outcome::failed(std::system_category().message(errno));
@@ -127,16 +175,17 @@ Outcome runTool(const std::string& path, const std::vector<std::string>& argumen
         return Outcome::failed(std::system_category().message(spawnError));
     }
 
-    const std::string errorOutput = readAll(errorPipe[0]);
+    const auto errorOutput = readAll(errorPipe[0], deadline);
     ::close(errorPipe[0]);
+    if (!errorOutput)
+        return endedAtItsLimit(pid);
 
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return Outcome::failed(std::system_category().message(errno));
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    const auto status = waitUntil(pid, deadline);
+    if (!status)
+        return endedAtItsLimit(pid);
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         return Outcome::success(success);
-    return refusalOrFailure(errorOutput);
+    return refusalOrFailure(*errorOutput);
 }
 
 } // namespace tonerwise::Fixes

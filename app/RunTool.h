@@ -3,15 +3,25 @@
 
 #include "Outcome.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace tonerwise::Fixes {
 
+// How long a tool may take: they all wait on the print service, and one that
+// stopped answering would otherwise keep them waiting for a minute or more.
+inline constexpr std::chrono::milliseconds toolTimeLimit = std::chrono::seconds(30);
+
+// The reason of a tool ended at its time limit.
+inline constexpr const char* noAnswer = "the print service didn't answer";
+
 // Runs the tool at `path` (no shell, no search path) with its standard output
 // thrown away. Exit 0 gives `success`; otherwise its error output decides
-// between a refusal and a failure carrying that output, trimmed.
+// between a refusal and a failure carrying that output, trimmed. A tool still
+// running after `limit` is ended, with everything it started, and has failed
+// with `noAnswer`.
 Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
-                const std::string& success);
+                const std::string& success, std::chrono::milliseconds limit = toolTimeLimit);
 
 } // namespace tonerwise::Fixes

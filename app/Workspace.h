@@ -1,5 +1,6 @@
 // Opening an address for the user: a web page, a settings page or a "mailto"
-// message. In the program the desktop opens it; tests put a recorder in its place.
+// message. In the program the desktop opens it, on the interface thread
+// whichever thread asks; tests put a recorder in its place.
 #pragma once
 
 #include <functional>

@@ -6,6 +6,8 @@
 #include "tests/support/XServer.h"
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -39,6 +41,16 @@ Environment onX(const XServer& x) {
     return with(x.environment(), {{"LSAN_OPTIONS", "detect_leaks=0"}});
 }
 
+// The live window on X, over a private print service and network.
+Environment live(const XServer& x, const harness::CupsServer& cups,
+                 const harness::AvahiNetwork& network) {
+    Environment environment = onX(x);
+    for (const auto& part : {cups.environment(), network.environment()})
+        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
+    environment.unset.push_back("TONERWISE_REPLAY");
+    return environment;
+}
+
 std::string example(const std::string& name) {
     return testing::sourceDirectory() + "/examples/" + name + ".json";
 }
@@ -67,11 +79,7 @@ TEST(Window, QuittingWhileACheckRunsEndsAtOnce) {
                                .isDefault = true}});
     harness::AvahiNetwork network;
     XServer x;
-    Environment environment = onX(x);
-    for (const auto& part : {cups.environment(), network.environment()})
-        environment.set.insert(environment.set.end(), part.set.begin(), part.set.end());
-    environment.unset.push_back("TONERWISE_REPLAY");
-    ChildProcess app(network.inside({testing::tonerwiseBinary()}), environment);
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
 
     auto window = x.waitForWindow("Tonerwise", 30s);
     ASSERT_TRUE(window) << app.output();
@@ -160,6 +168,56 @@ TEST(Window, QuittingWhileItWaitsForTheAssistantsOrTheMailProgramEndsAtOnce) {
     if (asked > 0)
         kill(asked, SIGKILL);
     std::filesystem::remove_all(folder);
+}
+
+// Whether a process runs `tool` with its arguments, as /proc shows it.
+bool running(const std::vector<std::string>& tool) {
+    std::string wanted;
+    for (const auto& part : tool)
+        wanted += part + '\0';
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream file(entry.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), {});
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+// A fix waits on a print service that stopped answering: the window still
+// quits at once.
+TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
+    harness::CupsServer cups({{.name = "Office", .stopped = true, .isDefault = true}});
+    harness::AvahiNetwork network;
+    XServer x;
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
+    auto window = x.waitForWindow("Tonerwise", 30s);
+    ASSERT_TRUE(window) << app.output();
+
+    // The check browses for four seconds; then the first control, the paused
+    // queue's fix, is pressed by the keyboard against a frozen server.
+    std::this_thread::sleep_for(8s);
+    ASSERT_EQ(::kill(cups.pid(), SIGSTOP), 0);
+    auto thaw = [&] { ::kill(cups.pid(), SIGCONT); };
+    x.type(*window, 600, 780, "Tab");
+    x.type(*window, 600, 780, "space");
+    bool started = false;
+    for (int tries = 0; tries < 100 && !started; ++tries) {
+        started = running({"cupsenable", "Office"});
+        std::this_thread::sleep_for(100ms);
+    }
+    if (!started)
+        thaw();
+    ASSERT_TRUE(started) << app.output();
+
+    auto pressed = std::chrono::steady_clock::now();
+    x.type(*window, 600, 780, "ctrl+q");
+    int status = app.wait();
+    auto took = std::chrono::steady_clock::now() - pressed;
+    thaw();
+    EXPECT_EQ(status, 0) << app.output();
+    // The click before the keys takes 300 ms of it; room for a busy machine.
+    EXPECT_LT(took, 2500ms);
 }
 
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {

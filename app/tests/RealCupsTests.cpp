@@ -4,6 +4,7 @@
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"
 
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <grp.h>
@@ -55,6 +56,21 @@ TEST_F(RealCups, ResumeQueueStartsAStoppedQueue) {
     ASSERT_EQ(look("Office")->state, QueueState::stopped);
     EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::success("Printing has started again."));
     EXPECT_EQ(look("Office")->state, QueueState::idle);
+}
+
+// A print service that stopped answering (frozen, its socket still there)
+// holds the tool until its limit, then the fix fails with a plain reason.
+TEST_F(RealCups, AFrozenPrintServiceFailsTheFixAtTheToolsLimit) {
+    using namespace std::chrono_literals;
+    serve({{.name = "Office", .stopped = true}});
+    ASSERT_EQ(::kill(cups->pid(), SIGSTOP), 0);
+    auto started = std::chrono::steady_clock::now();
+    auto outcome = Fixes::apply(Fix::resumeQueue("Office"), 1s);
+    auto took = std::chrono::steady_clock::now() - started;
+    ::kill(cups->pid(), SIGCONT);
+    EXPECT_EQ(outcome, Outcome::failed("the print service didn't answer"));
+    EXPECT_GE(took, 1s);
+    EXPECT_LT(took, 10s);
 }
 
 TEST_F(RealCups, CancelJobsLeavesNoActiveJobs) {

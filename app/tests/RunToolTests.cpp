@@ -2,8 +2,13 @@
 #include "tests/support/OutcomePrinting.h"
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tonerwise::Fixes {
@@ -127,6 +132,44 @@ TEST(RunTool, FloodsOnEitherOutputDoNotStallTheTool) {
 TEST(RunTool, ASignalledToolHasFailed) {
     EXPECT_EQ(runTool("/bin/sh", {"-c", "echo gone >&2; kill -9 $$"}, "done"),
               Outcome::failed("gone"));
+}
+
+// Whether process `pid` is gone (reaped by whoever is its parent now) within a
+// few seconds.
+bool goneSoon(pid_t pid) {
+    for (int tries = 0; tries < 300; ++tries) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST(RunTool, AToolPastItsLimitIsEndedWithWhatItStarted) {
+    using namespace std::chrono_literals;
+    const auto pidFile =
+        std::filesystem::temp_directory_path() / ("runtool-limit-" + std::to_string(::getpid()));
+    // One that starts another and waits; one that closes its error output and
+    // goes on, so the end of that output says nothing.
+    for (const char* script :
+         {"sleep 30 & echo $! >\"$1\"; wait", "echo $$ >\"$1\"; exec 2>&-; sleep 30; true"}) {
+        auto started = std::chrono::steady_clock::now();
+        auto outcome = runTool("/bin/sh", {"-c", script, "sh", pidFile.string()}, "done", 300ms);
+        EXPECT_EQ(outcome, Outcome::failed(noAnswer)) << script;
+        // Far below the tool's own 30 s, with room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << script;
+        pid_t left = 0;
+        std::ifstream(pidFile) >> left;
+        ASSERT_GT(left, 0) << script;
+        EXPECT_TRUE(goneSoon(left)) << script;
+    }
+    std::filesystem::remove(pidFile);
+}
+
+TEST(RunTool, AToolWithinItsLimitIsLeftToFinish) {
+    using namespace std::chrono_literals;
+    EXPECT_EQ(runTool("/bin/sh", {"-c", "sleep 0.2; echo late >&2; exit 1"}, "done", 20s),
+              Outcome::failed("late"));
 }
 
 } // namespace

@@ -32,6 +32,27 @@ Finding fixFailed(const std::string& reason) {
     };
 }
 
+// When collection ended without a world: there is nothing to diagnose, and
+// looking again may well work.
+Diagnosis couldNotLook(const std::string& reason) {
+    Status status{
+        .printerName = tr("Your printer"),
+        .canPrint = false,
+        .headline = tr("I couldn't look at this computer."),
+    };
+    Finding finding{
+        .id = "could-not-look",
+        .severity = Severity::blocking,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::software,
+        .headline = tr("Something on this computer stopped me from looking at your printer."),
+        .detail = tr("It may have been busy. Try again in a moment."),
+        .evidence = {reason},
+        .fix = Fix::lookAgain(),
+    };
+    return Diagnosis(std::move(status), std::move(finding), {});
+}
+
 // Only when a fix fails before any diagnosis is on screen.
 Status placeholderStatus() {
     return {
@@ -49,14 +70,26 @@ DiagnosisModel::DiagnosisModel(Services services, QObject* parent)
 QCoro::Task<> DiagnosisModel::checkNow() {
     setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
-    auto world = co_await services_.collect();
+    // Collection never fails by design; anything that escapes it (memory, a
+    // thread that cannot start) means there is no world to diagnose.
+    std::optional<PrinterWorld> world;
+    std::string problem;
+    try {
+        world = co_await services_.collect();
+    } catch (const std::exception& error) {
+        problem = error.what();
+    } catch (...) {
+        problem = "unknown failure";
+    }
     // The window may have closed while the world was collected.
     if (!self)
         co_return;
-    setPhase(Ready{Rules::diagnose(world)});
+    setPhase(Ready{world ? Rules::diagnose(*world) : couldNotLook(problem)});
 }
 
-QCoro::Task<> DiagnosisModel::performNow(Fix fix) {
+QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
+    if (!fixRunning_.isEmpty())
+        co_return;
     setPendingDestructiveFix(std::nullopt);
     setPermissionProblem(false);
     if (fix.is<Fix::Guidance>())
@@ -65,7 +98,13 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix) {
         co_await checkNow();
         co_return;
     }
-    auto outcome = services_.apply(fix);
+    setFixRunning(button.isEmpty() ? QStringLiteral("fix") : std::move(button));
+    QPointer<DiagnosisModel> self(this);
+    auto outcome = co_await services_.apply(fix);
+    // The window may have closed while the fix ran.
+    if (!self)
+        co_return;
+    setFixRunning({});
     if (fix.is<Fix::AllowLocalNetwork>()) {
         // The user has a setting to change first, then presses "Check again".
         if (const auto* success = outcome.as<Fixes::Outcome::Success>())
@@ -95,9 +134,10 @@ void DiagnosisModel::check() {
         this, [this] { checkNow(); }, Qt::QueuedConnection);
 }
 
-void DiagnosisModel::perform(Fix fix) {
+void DiagnosisModel::perform(Fix fix, QString button) {
     QMetaObject::invokeMethod(
-        this, [this, fix = std::move(fix)] { performNow(fix); }, Qt::QueuedConnection);
+        this, [this, fix = std::move(fix), button = std::move(button)] { performNow(fix, button); },
+        Qt::QueuedConnection);
 }
 
 void DiagnosisModel::press(int finding, const QString& kind) {
@@ -105,7 +145,7 @@ void DiagnosisModel::press(int finding, const QString& kind) {
         sayItIsOn();
         return;
     }
-    if (!diagnosis())
+    if (!diagnosis() || !fixRunning_.isEmpty())
         return;
     auto all = diagnosis()->all();
     if (finding < 0 || std::size_t(finding) >= all.size())
@@ -113,10 +153,13 @@ void DiagnosisModel::press(int finding, const QString& kind) {
     const auto& fix = kind == QLatin1String("alsoFix") ? all[finding].alsoFix : all[finding].fix;
     if (!fix)
         return;
-    if (fix->isDestructive())
+    const auto button = QStringLiteral("%1/%2").arg(finding).arg(kind);
+    if (fix->isDestructive()) {
+        pendingButton_ = button;
         setPendingDestructiveFix(*fix);
-    else
-        perform(*fix);
+    } else {
+        perform(*fix, button);
+    }
 }
 
 void DiagnosisModel::sayItIsOn() {
@@ -125,12 +168,14 @@ void DiagnosisModel::sayItIsOn() {
 }
 
 void DiagnosisModel::printTestPage() {
-    perform(Fix::printTestPage(diagnosis() ? diagnosis()->status().queueName : ""));
+    if (fixRunning_.isEmpty())
+        perform(Fix::printTestPage(diagnosis() ? diagnosis()->status().queueName : ""),
+                QStringLiteral("testPage"));
 }
 
 void DiagnosisModel::confirm() {
-    if (pendingDestructiveFix_)
-        perform(*pendingDestructiveFix_);
+    if (pendingDestructiveFix_ && fixRunning_.isEmpty())
+        perform(*pendingDestructiveFix_, pendingButton_);
 }
 
 void DiagnosisModel::dismissConfirmation() {
@@ -243,8 +288,6 @@ void DiagnosisModel::setPhase(Phase phase) {
     emit diagnosisChanged();
 }
 
-namespace {} // namespace
-
 void DiagnosisModel::setLastAction(std::optional<std::string> message) {
     if (changed(lastAction_, std::move(message)))
         emit lastActionChanged();
@@ -253,6 +296,11 @@ void DiagnosisModel::setLastAction(std::optional<std::string> message) {
 void DiagnosisModel::setPermissionProblem(bool value) {
     if (changed(permissionProblem_, value))
         emit permissionProblemChanged();
+}
+
+void DiagnosisModel::setFixRunning(QString button) {
+    if (changed(fixRunning_, std::move(button)))
+        emit fixRunningChanged();
 }
 
 void DiagnosisModel::setPendingDestructiveFix(std::optional<Fix> fix) {

@@ -37,6 +37,10 @@ class DiagnosisModel : public QObject {
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    // The button whose fix runs: "<finding>/<kind>" for a finding's button,
+    // "testPage" for the test page; empty while no fix runs. No other fix
+    // starts meanwhile.
+    Q_PROPERTY(QString fixRunning READ fixRunning NOTIFY fixRunningChanged)
 
     Q_PROPERTY(bool userSaysItIsOn READ userSaysItIsOn WRITE setUserSaysItIsOn NOTIFY
                    userSaysItIsOnChanged)
@@ -77,9 +81,10 @@ class DiagnosisModel : public QObject {
     // Probes and diagnoses. The coroutine forms are for callers that wait;
     // check() and perform() start them once the caller has returned.
     QCoro::Task<> checkNow();
-    QCoro::Task<> performNow(Fix fix);
+    // `button` names the button that asked for the fix, as fixRunning does.
+    QCoro::Task<> performNow(Fix fix, QString button = {});
     Q_INVOKABLE void check();
-    void perform(Fix fix);
+    void perform(Fix fix, QString button = {});
 
     // The screen's buttons. `finding` is a finding's "position" (its place in
     // Diagnosis::all()); `kind` names one of its actions: "fix", "alsoFix" or
@@ -106,6 +111,7 @@ class DiagnosisModel : public QObject {
     QStringList allEvidence() const;
     QString actionMessage() const;
     bool permissionProblem() const { return permissionProblem_; }
+    const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
     bool showingEvidence() const { return showingEvidence_; }
@@ -123,6 +129,7 @@ class DiagnosisModel : public QObject {
     void diagnosisChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void fixRunningChanged();
     void userSaysItIsOnChanged();
     void showingEvidenceChanged();
     void showingStuckChanged();
@@ -133,12 +140,16 @@ class DiagnosisModel : public QObject {
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
     void setPermissionProblem(bool value);
+    void setFixRunning(QString button);
     void failedFix(const std::string& reason);
 
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     bool permissionProblem_ = false;
+    QString fixRunning_;
+    // The button of the fix waiting for confirm().
+    QString pendingButton_;
     bool userSaysItIsOn_ = false;
     bool showingEvidence_ = false;
     bool showingStuck_ = false;

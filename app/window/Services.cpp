@@ -4,6 +4,7 @@
 
 #include <QPromise>
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -15,28 +16,47 @@ namespace {
 
 std::atomic<int> running{0};
 
-QFuture<PrinterWorld> collectOnItsOwnThread() {
-    // Not the global thread pool: Qt waits for that one at exit, and a
-    // browse takes seconds.
-    auto promise = std::make_shared<QPromise<PrinterWorld>>();
+// Not the global thread pool: Qt waits for that one at exit, and a browse
+// takes seconds, a tool up to its time limit. A thread that cannot start, or
+// work that throws, ends the future with the exception.
+template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
+    auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     auto future = promise->future();
-    ++running;
-    std::thread([promise] {
-        promise->addResult(Probe::world(Probe::Allowed{}));
+    auto run = [promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
         promise->finish();
+    };
+    ++running;
+    try {
+        std::thread([run] {
+            run();
+            --running;
+        }).detach();
+    } catch (...) {
         --running;
-    }).detach();
+        promise->setException(std::current_exception());
+        promise->finish();
+    }
     return future;
 }
 
 } // namespace
 
-Services make() {
-    return {collectOnItsOwnThread, [](const Fix& fix) { return Fixes::apply(fix); }};
+Services make(std::chrono::milliseconds toolLimit) {
+    return {
+        [] { return onItsOwnThread<PrinterWorld>([] { return Probe::world(Probe::Allowed{}); }); },
+        [toolLimit](const Fix& fix) {
+            return onItsOwnThread<Fixes::Outcome>(
+                [fix, toolLimit] { return Fixes::apply(fix, toolLimit); });
+        }};
 }
 
-bool collecting() {
+bool working() {
     return running > 0;
 }
 
@@ -48,7 +68,9 @@ Services make(PrinterWorld world) {
     auto pretendToRun = [](const std::string&, const std::vector<std::string>&,
                            const std::string& success) { return Fixes::Outcome::success(success); };
     return {[world = std::move(world)] { return QtFuture::makeReadyFuture(world); },
-            [pretendToRun](const Fix& fix) { return Fixes::apply(fix, pretendToRun); }};
+            [pretendToRun](const Fix& fix) {
+                return QtFuture::makeReadyFuture(Fixes::apply(fix, pretendToRun));
+            }};
 }
 
 } // namespace ReplayServices

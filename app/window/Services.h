@@ -8,29 +8,32 @@
 #include "rules/World.h"
 
 #include <QFuture>
+#include <chrono>
 #include <functional>
 #include <string>
 
 namespace tonerwise {
 
 struct Services {
-    // Starts collecting a world; the future may finish on any thread, and
-    // always finishes with a world.
+    // Starts collecting a world; the future may finish on any thread. It
+    // finishes with a world, or with the exception that kept collection from
+    // producing one.
     std::function<QFuture<PrinterWorld>()> collect;
-    // Carries out a fix and returns when it is done; called on the interface
-    // thread, which waits meanwhile.
-    std::function<Fixes::Outcome(const Fix&)> apply;
+    // Starts carrying out a fix; the future may finish on any thread, with
+    // the fix's outcome.
+    std::function<QFuture<Fixes::Outcome>(const Fix&)> apply;
 };
 
 namespace LiveServices {
 
-// This computer's print service and network, and the real fix runner. Each
-// collection runs on a thread of its own that quitting does not wait for.
-Services make();
+// This computer's print service and network, and the real fix runner giving
+// each tool `toolLimit`. Each collection and each fix runs on a thread of its
+// own that quitting does not wait for.
+Services make(std::chrono::milliseconds toolLimit = Fixes::toolTimeLimit);
 
-// Whether a collection is still running (quitting then skips the clean-up
-// that would wait for it).
-bool collecting();
+// Whether a collection or a fix is still running (quitting then skips the
+// clean-up that would wait for it).
+bool working();
 
 } // namespace LiveServices
 

@@ -1,5 +1,6 @@
 #include "TonerwiseApp.h"
 
+#include "Renderer.h"
 #include "app/CommandLineMode.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ Services servicesFromEnvironment() {
 }
 
 QObject* load(QQmlApplicationEngine& engine, const Composition& composition) {
+    Renderer::choose();
     // Qt 6.4 does not look for static modules there by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties(composition.rootProperties());
@@ -111,9 +113,10 @@ int run(int argc, char** argv) {
         QQmlApplicationEngine engine;
         if (load(engine, composition))
             status = application->exec();
-        // A collection may still be browsing the network; nothing waits for
-        // it, and nothing of the window is worth tidying up behind it.
-        if (LiveServices::collecting()) {
+        // A collection may still be browsing the network, or a fix waiting for
+        // a tool; nothing waits for them, and nothing of the window is worth
+        // tidying up behind them.
+        if (LiveServices::working()) {
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(status);

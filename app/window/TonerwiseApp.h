@@ -30,7 +30,8 @@ Composition compose(Services services);
 // and one line, as --replay does), otherwise this computer's.
 Services servicesFromEnvironment();
 
-// Loads the window into `engine`; returns it, or null when it could not be made.
+// Loads the window into `engine`, drawn by the renderer that suits this
+// computer (Renderer::choose); returns it, or null when it could not be made.
 QObject* load(QQmlApplicationEngine& engine, const Composition& composition);
 
 // Runs the window application to its end; returns the exit status.

@@ -6,15 +6,24 @@
 #include <QProcess>
 #include <QStringList>
 #include <chrono>
+#include <csignal>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace tonerwise::testing {
 
 class FakeService {
   public:
     explicit FakeService(const QStringList& arguments) {
+        // Killed by the kernel if the test dies first, as every harness child.
+        process_.setChildProcessModifier([parent = ::getpid()] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+        });
         process_.start("python3", QStringList{TONERWISE_FAKE_SERVICE} + arguments);
         port_ = nextLine().trimmed().toStdString();
     }

@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -17,11 +17,6 @@ namespace {
 
 [[noreturn]] void failed(const char* what, int error = errno) {
     throw std::system_error(error, std::generic_category(), what);
-}
-
-void check(int result, const char* what) {
-    if (result != 0)
-        failed(what, result);
 }
 
 void closeFd(int& fd) {
@@ -48,41 +43,55 @@ struct Pipe {
     Pipe& operator=(const Pipe&) = delete;
 };
 
+// Started as ChildProcess starts its own: the kernel kills it when this
+// process dies, so a test that crashes leaves nothing behind. It leads a
+// process group of its own, so that a time-out ends everything it started.
 pid_t spawn(const std::string& path, const ProgramRun& run, Pipe& in, Pipe& out, Pipe& err) {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     std::vector<std::string> envp = run.environment.entries();
     auto argvPointers = harness::argumentPointers(argv);
     auto envpPointers = harness::argumentPointers(envp);
+    const char* folder = run.workingDirectory ? run.workingDirectory->c_str() : nullptr;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    check(posix_spawn_file_actions_init(&actions), "posix_spawn_file_actions_init");
-    check(posix_spawnattr_init(&attributes), "posix_spawnattr_init");
-    check(posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO), "adddup2");
-    check(posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO), "adddup2");
-    check(posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO), "adddup2");
-    if (run.workingDirectory)
-        check(posix_spawn_file_actions_addchdir_np(&actions, run.workingDirectory->c_str()),
-              "addchdir");
-    // Its own process group, so that a time-out ends everything it started.
-    check(posix_spawnattr_setpgroup(&attributes, 0), "setpgroup");
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    check(posix_spawnattr_setsigdefault(&attributes, &defaults), "setsigdefault");
-    check(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF),
-          "setflags");
-
-    pid_t pid = -1;
-    int result = posix_spawn(&pid, path.c_str(), &actions, &attributes, argvPointers.data(),
-                             envpPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    check(result, "posix_spawn");
+    // Carries the child's errno when it cannot start; closed by its exec.
+    Pipe failure;
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        failed("fork");
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on: the parent may have threads.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &byDefault, nullptr);
+        int error = 0;
+        if (::setpgid(0, 0) != 0 || (folder && ::chdir(folder) != 0) ||
+            ::dup2(in.read, STDIN_FILENO) < 0 || ::dup2(out.write, STDOUT_FILENO) < 0 ||
+            ::dup2(err.write, STDERR_FILENO) < 0)
+            error = errno;
+        else {
+            ::execve(path.c_str(), argvPointers.data(), envpPointers.data());
+            error = errno;
+        }
+        [[maybe_unused]] auto told = ::write(failure.write, &error, sizeof error);
+        ::_exit(127);
+    }
+    closeFd(failure.write);
+    int error = 0;
+    ssize_t got = 0;
+    while ((got = ::read(failure.read, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
     closeFd(in.read);
     closeFd(out.write);
     closeFd(err.write);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        ::waitpid(pid, nullptr, 0);
+        failed("exec", error);
+    }
     return pid;
 }
 

@@ -6,6 +6,10 @@ Item {
 
     required property var actions
     required property bool large
+    // The model's fixRunning, and this row's finding position: while a fix
+    // runs, only its own button stays, showing that it works.
+    property string running: ""
+    property int position: -1
     signal pressed(string kind)
 
     visible: actions.length > 0
@@ -26,6 +30,8 @@ Item {
                 width: Math.min(implicitWidth, flow.width)
                 filled: modelData.filled
                 large: actionRow.large
+                working: actionRow.running === actionRow.position + "/" + modelData.kind
+                enabled: actionRow.running === "" || working
                 onClicked: actionRow.pressed(modelData.kind)
             }
         }

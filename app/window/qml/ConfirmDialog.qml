@@ -69,7 +69,7 @@ Dialog {
         }
     }
 
-    onOpened: neverMind.forceActiveFocus()
+    onOpened: neverMind.forceActiveFocus(Qt.TabFocusReason)
     onClosed: dialog.model.dismissConfirmation()
 
     Connections {

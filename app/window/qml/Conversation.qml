@@ -10,7 +10,7 @@ Column {
     required property StuckFlow flow
 
     spacing: 12
-    Component.onCompleted: draft.forceActiveFocus()
+    Component.onCompleted: draft.forceActiveFocus(Qt.TabFocusReason)
 
     Repeater {
         model: conversation.flow.transcript

@@ -40,6 +40,7 @@ ScrollView {
             sourceComponent: StatusBlock { status: view.model.status }
         }
         Loader {
+            id: blockingCard
             active: view.model.hasBlocking
             visible: active
             width: parent.width
@@ -66,6 +67,7 @@ ScrollView {
             sourceComponent: NothingWrong { model: view.model }
         }
         Loader {
+            id: footer
             active: !view.model.checking
             visible: active
             width: parent.width
@@ -78,6 +80,83 @@ ScrollView {
 
     ConfirmDialog {
         model: view.model
+    }
+
+    // Scrolls so that all of `item` shows, if it is on this view's page; a
+    // little room around it, so that its focus ring shows too.
+    function reveal(item) {
+        const flickable = view.contentItem
+        if (!item || !flickable || !flickable.contentItem)
+            return
+        let inside = false
+        for (let parent = item.parent; parent && !inside; parent = parent.parent)
+            inside = parent === flickable.contentItem
+        if (!inside)
+            return
+        column.forceLayout()
+        if (footer.item)
+            footer.item.forceLayout()
+        const room = 8
+        const area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
+        let top = flickable.contentY
+        if (area.y + area.height + room > top + flickable.height)
+            top = area.y + area.height + room - flickable.height
+        if (area.y - room < top)
+            top = area.y - room
+        flickable.contentY = Math.max(0, Math.min(top, flickable.contentHeight - flickable.height))
+    }
+    // A part just made or changed is laid out only when the next frame is
+    // prepared: the item is brought into view again after two frames.
+    property Item revealLater: null
+    property int framesToWait: 0
+    function revealSoon(item) {
+        view.reveal(item)
+        view.revealLater = item
+        view.framesToWait = 2
+        view.Window.window.update()
+    }
+
+    // Every focus change, by Tab or given by code, brings the focused control
+    // into view.
+    Connections {
+        target: view.Window.window
+        function onActiveFocusItemChanged() {
+            view.revealSoon(view.Window.activeFocusItem)
+        }
+        function onFrameSwapped() {
+            if (!view.revealLater)
+                return
+            view.reveal(view.revealLater)
+            if (--view.framesToWait > 0)
+                view.Window.window.update()
+            else
+                view.revealLater = null
+        }
+    }
+
+    // After a fix, what came of it shows: its message, the permission
+    // message, or the failure in the blocking card (once the check that may
+    // follow is over).
+    property bool fixEnded: false
+    function revealWhatTheFixDid() {
+        if (!view.fixEnded || view.model.checking)
+            return
+        view.fixEnded = false
+        view.revealSoon(view.model.permissionProblem ? footer.item.permissionItem
+                    : view.model.actionMessage !== "" ? footer.item.messageItem
+                    : blockingCard.item)
+    }
+    Connections {
+        target: view.model
+        function onFixRunningChanged() {
+            if (view.model.fixRunning !== "")
+                return
+            view.fixEnded = true
+            Qt.callLater(view.revealWhatTheFixDid)
+        }
+        function onDiagnosisChanged() {
+            Qt.callLater(view.revealWhatTheFixDid)
+        }
     }
 
     Component.onCompleted: view.model.check()

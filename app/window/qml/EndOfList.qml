@@ -10,14 +10,14 @@ Column {
 
     spacing: 12
     // Whoever moved here goes on from the first option that works, by keyboard too.
-    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus()
+    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
     // The on-device option is looked up after the list shows: once it can be
     // used, it takes the focus the online one held meanwhile.
     Connections {
         target: end.flow
         function onLocalOptionChanged() {
             if (end.flow.localEnabled && cloud.activeFocus)
-                local.forceActiveFocus()
+                local.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 

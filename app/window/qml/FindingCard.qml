@@ -85,6 +85,8 @@ Rectangle {
                 width: parent.width
                 actions: card.finding.actions
                 large: card.prominent
+                running: card.screenModel.fixRunning
+                position: card.finding.position
                 onPressed: kind => card.screenModel.press(card.finding.position, kind)
             }
             TextBlock {

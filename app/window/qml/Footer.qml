@@ -9,9 +9,15 @@ Column {
     required property DiagnosisModel model
     required property StuckFlowMaker stuckFlows
 
+    // The message of the last fix and the permission message, for the view
+    // to bring into sight after a fix.
+    readonly property Item messageItem: message.item
+    readonly property Item permissionItem: permission.item
+
     spacing: 12
 
     Loader {
+        id: message
         active: footer.model.actionMessage !== ""
         visible: active
         width: parent.width
@@ -33,6 +39,7 @@ Column {
         }
     }
     Loader {
+        id: permission
         active: footer.model.permissionProblem
         visible: active
         width: parent.width
@@ -52,6 +59,7 @@ Column {
         PushButton {
             id: checkAgain
             text: qsTr("Check again")
+            enabled: footer.model.fixRunning === ""
             onClicked: footer.model.check()
         }
         PushButton {

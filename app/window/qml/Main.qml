@@ -29,8 +29,11 @@ ApplicationWindow {
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
+    // Application-wide, as a window shortcut is held back while the dialog
+    // before a fix is open.
     Shortcut {
         sequences: ["Ctrl+W"]
+        context: Qt.ApplicationShortcut
         onActivated: window.close()
     }
 }

@@ -17,6 +17,8 @@ Column {
     PushButton {
         text: qsTr("Print a test page")
         large: true
+        working: block.model.fixRunning === "testPage"
+        enabled: block.model.fixRunning === "" || working
         onClicked: block.model.printTestPage()
     }
 }

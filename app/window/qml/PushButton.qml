@@ -9,10 +9,14 @@ Button {
     property bool filled: false
     property bool large: false
     property bool destructive: false
+    // Its fix is being carried out: a turning wheel beside the text.
+    property bool working: false
 
+    // Waiting for a fix that runs: plainly not to be pressed.
+    opacity: enabled ? 1 : 0.45
     font.pointSize: large ? Theme.points(14) : Theme.body
     leftPadding: large ? 18 : 12
-    rightPadding: leftPadding
+    rightPadding: working ? leftPadding + spinner.width + 8 : leftPadding
     topPadding: large ? 9 : 5
     bottomPadding: topPadding
 
@@ -39,7 +43,21 @@ Button {
         border.color: Theme.palette.windowText
     }
 
+    BusyIndicator {
+        id: spinner
+        visible: button.working
+        running: visible
+        width: Theme.pixels(button.large ? 14 : 13)
+        height: width
+        padding: 0
+        anchors.right: parent.right
+        anchors.rightMargin: button.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.ignored: true
+    }
+
     Accessible.name: text
+    Accessible.description: working ? qsTr("Working…") : ""
     Accessible.ignored: !visible
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()

@@ -12,7 +12,7 @@ Column {
 
     spacing: 14
     // Whoever moved here goes on from the first button, by keyboard too.
-    Component.onCompleted: thatWorked.forceActiveFocus()
+    Component.onCompleted: thatWorked.forceActiveFocus(Qt.TabFocusReason)
 
     TextBlock {
         objectName: "introduction"

@@ -100,14 +100,18 @@ Rectangle {
             }
         }
 
-        // Selectable, so the support address can be copied from it.
+        // Selectable, by mouse and by keyboard, so the support address can be
+        // copied from it.
         TextEdit {
+            id: status
             objectName: "supportStatus"
             visible: text !== ""
             width: parent.width
             text: support.flow.supportStatus
             readOnly: true
             selectByMouse: true
+            selectByKeyboard: true
+            activeFocusOnTab: visible
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             font.pointSize: Theme.callout
@@ -117,6 +121,18 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
             Accessible.ignored: !visible
+            // Tab moves on, and its focus shows.
+            Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -3
+                visible: status.activeFocus
+                color: "transparent"
+                radius: 3
+                border.width: 2
+                border.color: Theme.accent
+            }
         }
     }
 }

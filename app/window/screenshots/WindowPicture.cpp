@@ -26,6 +26,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 using namespace tonerwise;
@@ -42,6 +43,10 @@ struct State {
     QSize size{640, 800};
     // Done in the still-stuck panel once it is open.
     std::function<void(StuckFlow&)> stuck;
+    // Fixes never end, so the pressed button shows that it works.
+    bool fixesRun = false;
+    // Why collection produced no world; none: it does.
+    std::optional<std::string> collectionFails;
 };
 
 // The on-device assistant in pictures: a model that answers from a script,
@@ -206,6 +211,18 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
                            model.setShowingEvidence(true);
                        }};
     all["large-text"] = {"examples/paper-jam.json", {}, {}, 2, {560, 560}};
+    // Four findings and ink: the footer starts below the fold.
+    const std::string longDiagnosis = "app/window/screenshots/four-findings.json";
+    all["long-diagnosis"] = {longDiagnosis};
+    all["long-diagnosis-fix-worked"] = {longDiagnosis, {}, pressBlockingFix};
+    all["long-diagnosis-fix-running"] = {
+        .recording = longDiagnosis,
+        .then = [](DiagnosisModel& model) { model.press(0, QStringLiteral("fix")); },
+        .fixesRun = true};
+    all["could-not-look"] = {
+        .recording = longDiagnosis,
+        .collectionFails = "Resource temporarily unavailable",
+    };
     all.merge(stuckStates());
     return all;
 }
@@ -215,12 +232,28 @@ Services servicesFor(const State& state, const std::string& source) {
         static QPromise<PrinterWorld> never;
         never.start();
         return {[] { return never.future(); },
-                [](const Fix&) { return Fixes::Outcome::success(""); }};
+                [](const Fix&) { return QtFuture::makeReadyFuture(Fixes::Outcome::success("")); }};
     }
     auto services =
         ReplayServices::make(CommandLineMode::readRecording(source + "/" + state.recording));
     if (state.outcome)
-        services.apply = [outcome = *state.outcome](const Fix&) { return outcome; };
+        services.apply = [outcome = *state.outcome](const Fix&) {
+            return QtFuture::makeReadyFuture(outcome);
+        };
+    if (state.fixesRun)
+        services.apply = [](const Fix&) {
+            static QPromise<Fixes::Outcome> never;
+            never.start();
+            return never.future();
+        };
+    if (state.collectionFails)
+        services.collect = [reason = *state.collectionFails] {
+            QPromise<PrinterWorld> failing;
+            failing.start();
+            failing.setException(std::make_exception_ptr(std::runtime_error(reason)));
+            failing.finish();
+            return failing.future();
+        };
     return services;
 }
 

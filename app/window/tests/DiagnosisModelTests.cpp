@@ -2,10 +2,18 @@
 #include "FakeServices.h"
 #include "app/window/DiagnosisModel.h"
 #include "rules/Rules.h"
+#include "tests/support/CupsServer.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstddef>
 #include <memory>
+#include <system_error>
 
 using namespace tonerwise;
 using tonerwise::testing::example;
@@ -78,16 +86,26 @@ class DiagnosisModelTests : public QObject {
 
     void aCheckShowsTheWorldsDiagnosis() {
         checkWith(example("duplicate-listing"));
-        QVERIFY(model->phase() == DiagnosisModel::Phase{DiagnosisModel::Ready{
-                                      Rules::diagnose(example("duplicate-listing"))}});
+        const auto* shown = model->diagnosis();
+        QVERIFY(shown);
+        QCOMPARE(shown->status().printerName, std::string("Brother Laser (2)"));
+        QVERIFY(!shown->status().canPrint);
+        QCOMPARE(shown->status().headline, std::string("Something is stopping your printing."));
+        QVERIFY(shown->blocking());
+        QCOMPARE(shown->blocking()->id, std::string("duplicate-Brother_Laser_2"));
+        QStringList others;
+        for (const auto& finding : shown->others())
+            others << QString::fromStdString(finding.id);
+        QCOMPARE(others, (QStringList{"generic-driver-Brother_Laser_2", "supplies-low"}));
         QCOMPARE(model->secondFooterLabel(), QStringLiteral("It still won't print"));
-        QStringList lines;
-        for (const auto& finding : model->diagnosis()->all()) {
-            for (const auto& line : finding.evidence)
-                lines << QString::fromStdString(line);
-        }
-        QCOMPARE(model->allEvidence(), lines);
-        QVERIFY(lines.size() > 2);
+        // Every finding's lines, the blocking one's first.
+        QCOMPARE(
+            model->allEvidence(),
+            (QStringList{"both device-uri: ipp://192.168.1.60/ipp/print",
+                         "Brother_Laser: Brother Laser Model 2350 CUPS",
+                         "Brother_Laser_2: Generic PostScript Printer [default]",
+                         "Brother_Laser_2: printer-make-and-model = Generic PostScript Printer",
+                         "Black Toner: 9%", "Drum Unit: 80%"}));
     }
 
     void checksKeepTheFixMessageAndThePermissionProblem() {
@@ -256,20 +274,126 @@ class DiagnosisModelTests : public QObject {
         QTRY_COMPARE(*model->diagnosis(), Rules::diagnose(example("all-fine")));
     }
 
+    // A check that ends after its model is gone touches nothing of it: the
+    // models live in memory of the test's, filled with a pattern once they
+    // are destroyed, that any write would change.
     void aModelDeletedMidCheckIsLeftAlone() {
-        model->check();
+        struct Place {
+            alignas(DiagnosisModel) std::array<std::byte, sizeof(DiagnosisModel)> bytes;
+        };
+        auto places = std::make_unique<std::array<Place, 2>>();
+        auto* first = new (places->at(0).bytes.data()) DiagnosisModel(fake.services());
+        first->check();
         QTRY_COMPARE(fake.checksStarted(), 1u);
-        // And one deleted in the check that follows a fix.
-        auto second = std::make_unique<DiagnosisModel>(fake.services());
+        // And one in the check that follows a fix.
+        auto* second = new (places->at(1).bytes.data()) DiagnosisModel(fake.services());
         second->perform(Fix::openSoftwareUpdate());
         QTRY_COMPARE(fake.checksStarted(), 2u);
-        QPointer<DiagnosisModel> watched(model.get());
-        model.reset();
-        second.reset();
-        QVERIFY(!watched);
+        QVERIFY(second->lastAction());
+        for (auto* gone : {first, second})
+            gone->~DiagnosisModel();
+        for (auto& place : *places)
+            place.bytes.fill(std::byte{0xA5});
+
         fake.finishCheck(0, example("paper-jam"));
         fake.finishCheck(1, example("paper-jam"));
         QTest::qWait(50);
+        for (const auto& place : *places)
+            QVERIFY(std::all_of(place.bytes.begin(), place.bytes.end(),
+                                [](std::byte b) { return b == std::byte{0xA5}; }));
+    }
+
+    // The interface thread goes on while a tool waits for a print service
+    // that stopped answering, and the tool's limit ends the fix plainly.
+    void aFixAgainstAFrozenPrintServiceNeverHoldsTheInterface() {
+        using namespace std::chrono_literals;
+        harness::CupsServer cups({{.name = "Office", .stopped = true}});
+        cups.useInThisProcess();
+        model = std::make_unique<DiagnosisModel>(LiveServices::make(1500ms));
+        QCOMPARE(::kill(cups.pid(), SIGSTOP), 0);
+        auto thaw = qScopeGuard([&] { ::kill(cups.pid(), SIGCONT); });
+
+        QElapsedTimer sinceLastBeat;
+        qint64 longestGap = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(10);
+        QObject::connect(&heartbeat, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceLastBeat.restart()); });
+        sinceLastBeat.start();
+        heartbeat.start();
+        model->perform(Fix::resumeQueue("Office"), QStringLiteral("0/fix"));
+        QTRY_COMPARE(model->fixRunning(), QStringLiteral("0/fix"));
+        QTRY_VERIFY_WITH_TIMEOUT(model->fixRunning().isEmpty(), 15000);
+        heartbeat.stop();
+
+        QVERIFY2(longestGap < 100, qPrintable(QString::number(longestGap)));
+        QVERIFY(model->diagnosis() && model->diagnosis()->blocking());
+        QCOMPARE(model->diagnosis()->blocking()->id, std::string("fix-failed"));
+        QCOMPARE(model->diagnosis()->blocking()->evidence,
+                 std::vector<std::string>{"the print service didn't answer"});
+    }
+
+    // While a fix runs, no button starts another, nor the same one again.
+    void aRunningFixKeepsEveryOtherFixWaiting() {
+        auto started = std::make_shared<int>(0);
+        auto running = std::make_shared<QPromise<Fixes::Outcome>>();
+        running->start();
+        Services services = fake.services();
+        services.apply = [started, running](const Fix&) {
+            ++*started;
+            return running->future();
+        };
+        model = std::make_unique<DiagnosisModel>(services);
+        checkWith(example("paused-queue"));
+
+        model->press(0, QStringLiteral("fix"));
+        QTRY_COMPARE(model->fixRunning(), QStringLiteral("0/fix"));
+        model->press(0, QStringLiteral("fix"));
+        model->printTestPage();
+        model->perform(Fix::makeDefault("Office", "Office"));
+        QTest::qWait(50);
+        QCOMPARE(*started, 1);
+        QVERIFY(!model->lastAction());
+
+        running->addResult(Fixes::Outcome::success("Printing has started again."));
+        running->finish();
+        QTRY_VERIFY(model->fixRunning().isEmpty());
+        QCOMPARE(model->lastAction(), std::optional<std::string>("Printing has started again."));
+        QVERIFY(model->checking());
+        QCOMPARE(*started, 1);
+    }
+
+    // Collection that throws, or whose thread cannot start, ends the check
+    // with a plain account of it.
+    void aCheckThatCannotLookSaysSo_data() {
+        QTest::addColumn<bool>("throwsAtOnce");
+        QTest::newRow("the future ends with the exception") << false;
+        QTest::newRow("starting it throws") << true;
+    }
+    void aCheckThatCannotLookSaysSo() {
+        QFETCH(bool, throwsAtOnce);
+        const std::system_error noThread(
+            std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
+        Services services = fake.services();
+        services.collect = [throwsAtOnce, noThread]() -> QFuture<PrinterWorld> {
+            if (throwsAtOnce)
+                throw noThread;
+            QPromise<PrinterWorld> failing;
+            failing.start();
+            failing.setException(std::make_exception_ptr(noThread));
+            failing.finish();
+            return failing.future();
+        };
+        model = std::make_unique<DiagnosisModel>(services);
+        model->check();
+        QTRY_VERIFY(!model->checking());
+        const auto* shown = model->diagnosis();
+        QVERIFY(shown && shown->blocking());
+        QCOMPARE(shown->status().headline, std::string("I couldn't look at this computer."));
+        QVERIFY(!shown->status().canPrint);
+        QCOMPARE(shown->blocking()->evidence, std::vector<std::string>{noThread.what()});
+        QVERIFY(shown->blocking()->fix == Fix::lookAgain());
+        QVERIFY(shown->others().empty());
     }
 
     void aDestructiveFixWaitsForItsConfirmation() {

@@ -21,7 +21,7 @@ Services FakeServices::services() {
             },
             [this](const Fix& fix) {
                 applied.push_back(fix);
-                return outcome;
+                return QtFuture::makeReadyFuture(outcome);
             }};
 }
 

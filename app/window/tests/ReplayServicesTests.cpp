@@ -60,12 +60,13 @@ class ReplayServicesTests : public QObject {
     void toolFixesAnswerAsTheToolsWould() {
         QFETCH(Fix, fix);
         QFETCH(Fixes::Outcome, outcome);
-        QCOMPARE(ReplayServices::make({}).apply(fix), outcome);
+        QCOMPARE(ReplayServices::make({}).apply(fix).result(), outcome);
     }
 
     void pagesStillOpen() {
         opened.clear();
-        auto outcome = ReplayServices::make({}).apply(Fix::findCartridges({}, "Brother LC3211"));
+        auto outcome =
+            ReplayServices::make({}).apply(Fix::findCartridges({}, "Brother LC3211")).result();
         QCOMPARE(outcome, Fixes::Outcome::success(""));
         QCOMPARE(opened.size(), 1u);
         QVERIFY(opened.front().starts_with("https://duckduckgo.com/?q=Brother"));

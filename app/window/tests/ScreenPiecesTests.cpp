@@ -118,8 +118,7 @@ class ScreenPiecesTests : public QObject {
             << std::optional(Fix::deleteQueue("Study", "Study %1 %2"))
             << QStringLiteral("Delete the duplicate listing for \u201cStudy %1 %2\u201d?");
         QTest::newRow("any other fix: its label")
-            << std::optional(Fix::resumeQueue("Office"))
-            << QString::fromStdString(Fix::resumeQueue("Office").label());
+            << std::optional(Fix::resumeQueue("Office")) << QStringLiteral("Start printing again");
     }
     void confirmTitle() {
         QFETCH(std::optional<Fix>, pending);

@@ -33,6 +33,7 @@ class Bench : public QObject {
         model_.reset();
         fake_ = std::make_unique<testing::FakeServices>();
         holding_ = false;
+        releaseFixes();
         model_ = std::make_unique<DiagnosisModel>(services());
         // Returned to QML, it would otherwise be the garbage collector's.
         QQmlEngine::setObjectOwnership(model_.get(), QQmlEngine::CppOwnership);
@@ -43,6 +44,17 @@ class Bench : public QObject {
     Q_INVOKABLE void releaseChecks() {
         holding_ = false;
         finishAll();
+    }
+    // Fixes from now on run until releaseFixes(), which ends them with what
+    // fixes report.
+    Q_INVOKABLE void holdFixes() { holdingFixes_ = true; }
+    Q_INVOKABLE void releaseFixes() {
+        holdingFixes_ = false;
+        for (auto& fix : heldFixes_) {
+            fix->addResult(fake_->outcome);
+            fix->finish();
+        }
+        heldFixes_.clear();
     }
     // What every fix from now on reports.
     Q_INVOKABLE void fixesFail(const QString& reason) {
@@ -74,7 +86,11 @@ class Bench : public QObject {
                 [this, apply = inner.apply](const Fix& fix) {
                     auto outcome = apply(fix);
                     emit appliedChanged();
-                    return outcome;
+                    if (!holdingFixes_)
+                        return outcome;
+                    heldFixes_.push_back(std::make_shared<QPromise<Fixes::Outcome>>());
+                    heldFixes_.back()->start();
+                    return heldFixes_.back()->future();
                 }};
     }
     void finishAll() {
@@ -84,6 +100,8 @@ class Bench : public QObject {
 
     PrinterWorld world_;
     bool holding_ = false;
+    bool holdingFixes_ = false;
+    std::vector<std::shared_ptr<QPromise<Fixes::Outcome>>> heldFixes_;
     std::unique_ptr<testing::FakeServices> fake_;
     std::unique_ptr<DiagnosisModel> model_;
     StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(), [this] {

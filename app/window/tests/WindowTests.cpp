@@ -1,6 +1,7 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
 #include "app/CommandLineMode.h"
+#include "app/window/Renderer.h"
 #include "app/window/TonerwiseApp.h"
 #include "app/window/stuck/StuckFlow.h"
 #include "tests/support/PlatformWords.h"
@@ -11,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
@@ -67,6 +69,8 @@ void states() {
                                     << "stuck at helpers";
     QTest::newRow("a conversation that failed") << "examples/all-fine.json"
                                                 << "stuck online";
+    QTest::newRow("the support request copied") << "examples/all-fine.json"
+                                                << "stuck support";
 }
 
 std::unique_ptr<Shown> show(const QString& recording, const QString& then,
@@ -74,9 +78,13 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     auto services =
         ReplayServices::make(CommandLineMode::readRecording(source(recording).toStdString()));
     if (then == "fail")
-        services.apply = [](const Fix&) { return Fixes::Outcome::failed("cupsenable: no answer"); };
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::failed("cupsenable: no answer"));
+        };
     if (then == "refuse")
-        services.apply = [](const Fix&) { return Fixes::Outcome::notPermitted(); };
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::notPermitted());
+        };
     auto shown = std::make_unique<Shown>();
     shown->composition = TonerwiseApp::compose(std::move(services));
     shown->window =
@@ -92,17 +100,20 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
         model.setShowingEvidence(true);
     if (then.startsWith("stuck"))
         model.openStuck(then != "stuck");
-    if (then == "stuck online") {
+    if (then == "stuck online" || then == "stuck support") {
         QTest::qWait(50);
         auto* flow = shown->window->findChild<StuckFlow*>();
         if (!flow)
             return nullptr;
-        flow->chooseCloud();
+        if (then == "stuck online")
+            flow->chooseCloud();
+        else
+            flow->copySupport();
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
             model.press(int(i), QStringLiteral("fix"));
-        if ((then == "fail" || then == "refuse") && i == 0)
+        if ((then == "fail" || then == "refuse" || then == "fix") && i == 0)
             model.press(0, QStringLiteral("fix"));
     }
     QTest::qWait(100);
@@ -135,8 +146,38 @@ bool inPopupLayer(QQuickItem* item) {
 
 bool isControl(QQuickItem* item) {
     return item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
-           item->inherits("QQuickTextArea");
+           item->inherits("QQuickTextArea") ||
+           (item->inherits("QQuickTextEdit") && item->activeFocusOnTab());
 }
+
+// Where `item` is in the window.
+QRectF inWindow(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible text item showing exactly `text`; null when there is none.
+QQuickItem* showing(QQuickWindow* window, const QString& text) {
+    for (auto* item : visibleItems(window)) {
+        if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) &&
+            item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// The application font at twice its size while it lives, when `large`.
+struct Font {
+    QFont normal = QGuiApplication::font();
+    explicit Font(bool large) {
+        QFont font = normal;
+        if (large)
+            font.setPointSizeF(normal.pointSizeF() * 2);
+        QGuiApplication::setFont(font);
+    }
+    ~Font() { QGuiApplication::setFont(normal); }
+};
+
+constexpr const char* fourFindings = "app/window/screenshots/four-findings.json";
 
 // Every control on screen (or in the open dialog), in reading order: top to
 // bottom, then left to right.
@@ -283,15 +324,156 @@ class WindowTests : public QObject {
         QTRY_VERIFY(shown->model().confirming());
     }
 
+    void tabKeepsTheFocusedControlInSight_data() {
+        QTest::addColumn<bool>("large");
+        QTest::newRow("the usual font") << false;
+        QTest::newRow("twice the font") << true;
+    }
+    void tabKeepsTheFocusedControlInSight() {
+        QFETCH(bool, large);
+        Font font(large);
+        auto shown = show(fourFindings, "");
+        QVERIFY(shown);
+        auto* window = shown->window;
+        auto all = controls(window, false);
+        // Some start below the fold, or this proves nothing.
+        QVERIFY(std::any_of(all.begin(), all.end(), [&](auto* item) {
+            return inWindow(item).bottom() > window->height();
+        }));
+        // Round all of them, and on to the first again.
+        for (std::size_t i = 0; i <= all.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            auto* focused = window->activeFocusItem();
+            QVERIFY(focused);
+            const auto where = inWindow(focused);
+            QVERIFY2(where.top() >= 0 && where.bottom() <= window->height(),
+                     qPrintable(QStringLiteral("%1 at %2 to %3 in %4")
+                                    .arg(accessibleName(focused))
+                                    .arg(where.top())
+                                    .arg(where.bottom())
+                                    .arg(window->height())));
+        }
+    }
+
+    // A fix pressed at the top: what came of it shows, wherever it is.
+    void afterAFixWhatCameOfItIsInSight_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("large");
+        for (bool large : {false, true}) {
+            const char* font = large ? ", twice the font" : "";
+            QTest::addRow("worked%s", font) << "fix"
+                                            << "Printing has started again." << large;
+            QTest::addRow("failed%s", font) << "fail"
+                                            << "That didn't work, and I don't know why." << large;
+            QTest::addRow("refused%s", font)
+                << "refuse"
+                << "This account isn't allowed to change printer settings on this computer, so I "
+                   "couldn't do that one. Whoever set the computer up can."
+                << large;
+        }
+    }
+    void afterAFixWhatCameOfItIsInSight() {
+        QFETCH(QString, then);
+        QFETCH(QString, shows);
+        QFETCH(bool, large);
+        Font font(large);
+        auto shown = show(fourFindings, then);
+        QVERIFY(shown);
+        QTRY_VERIFY(showing(shown->window, shows));
+        QTRY_VERIFY2(inWindow(showing(shown->window, shows)).bottom() <= shown->window->height(),
+                     qPrintable(QString::number(inWindow(showing(shown->window, shows)).bottom())));
+        QVERIFY(inWindow(showing(shown->window, shows)).top() >= 0);
+    }
+
+    // Focus the code gives shows its ring as focus by Tab does.
+    void focusGivenByTheCodeShowsItsRing_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a thing to try") << "examples/paper-jam.json"
+                                        << "stuck";
+        QTest::newRow("the assistants") << "examples/all-fine.json"
+                                        << "stuck at helpers";
+        QTest::newRow("the dialog") << "app/window/screenshots/duplicate-listing-kept-default.json"
+                                    << "confirm";
+    }
+    void focusGivenByTheCodeShowsItsRing() {
+        QFETCH(QString, recording);
+        QFETCH(QString, then);
+        auto shown = show(recording, then);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->window->activeFocusItem());
+        auto* focused = shown->window->activeFocusItem();
+        QVERIFY2(focused->property("visualFocus").toBool(), qPrintable(accessibleName(focused)));
+    }
+
+    void theSupportStatusIsReachedByTabAndSelectable() {
+        auto shown = show("examples/all-fine.json", "stuck support");
+        QVERIFY(shown);
+        auto* status = shown->window->findChild<QQuickItem*>(QStringLiteral("supportStatus"));
+        QVERIFY(status && status->isVisible());
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(shown->window, Qt::Key_Tab);
+            reached = shown->window->activeFocusItem() == status;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(shown->window, Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(!status->property("selectedText").toString().isEmpty());
+        const auto where = inWindow(status);
+        QVERIFY(where.top() >= 0 && where.bottom() <= shown->window->height());
+    }
+
+    void softwareOpenGLIsToldApart_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Software Rasterizer" << true;
+        QTest::newRow("Intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("AMD, LLVM in its name")
+            << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"
+            << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void softwareOpenGLIsToldApart() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(Renderer::isSoftwareOpenGL(renderer.toStdString()), software);
+    }
+
+    // Without a graphics card the window is drawn by Qt Quick's software
+    // renderer, unless the user named one.
+    void withoutARenderNodeTheSoftwareRendererDraws() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD"))
+                QSKIP("this computer has a render node");
+        }
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        Renderer::choose();
+        QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+        qunsetenv("QT_QUICK_BACKEND");
+        auto shown = show("examples/paper-jam.json", "");
+        QVERIFY(shown);
+        QCOMPARE(shown->window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    }
+
+    void ctrlWClosesTheWindowWhileTheDialogIsOpen() {
+        auto shown = show("app/window/screenshots/duplicate-listing-kept-default.json", "confirm");
+        QVERIFY(shown);
+        QVERIFY(shown->model().confirming());
+        QTRY_VERIFY(shown->window->isActive());
+        QTest::keyClick(shown->window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!shown->window->isVisible());
+    }
+
     void atTwiceTheFontNothingIsCutAtTheSmallestSize_data() { states(); }
     void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
         QFETCH(QString, recording);
         QFETCH(QString, then);
-        const QFont normal = QGuiApplication::font();
-        QFont large = normal;
-        large.setPointSizeF(normal.pointSizeF() * 2);
-        QGuiApplication::setFont(large);
-        auto restore = qScopeGuard([&] { QGuiApplication::setFont(normal); });
+        Font font(true);
 
         auto shown = show(recording, then, {560, 560});
         QVERIFY(shown);

@@ -158,13 +158,21 @@ TestCase {
 
     function test_theEvidencePanelShowsEveryLineInOrder() {
         const view = show("duplicate-listing")
-        verify(view.model.allEvidence.length > 2)
-        for (const line of view.model.allEvidence)
+        // The blocking finding's lines first, then the others' in their order.
+        const expected = [
+            "both device-uri: ipp://192.168.1.60/ipp/print",
+            "Brother_Laser: Brother Laser Model 2350 CUPS",
+            "Brother_Laser_2: Generic PostScript Printer [default]",
+            "Brother_Laser_2: printer-make-and-model = Generic PostScript Printer",
+            "Black Toner: 9%",
+            "Drum Unit: 80%"
+        ]
+        for (const line of expected)
             verify(!texts().includes(line))
         click(button("Show me what I checked"))
         tryVerify(() => buttons().some(b => b.text === "Hide what I checked"))
         const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
-        compare(lines, view.model.allEvidence)
+        compare(lines, expected)
         click(button("Hide what I checked"))
         tryVerify(() => shown().every(item => !(item instanceof TextEdit)))
         button("Show me what I checked")
@@ -182,6 +190,26 @@ TestCase {
         tryCompare(view.model, "checking", false)
         button("Check again")
         verify(!texts().includes("Having a look at your printer…"))
+    }
+
+    function test_aRunningFixShowsItIsWorkingAndHoldsTheRest() {
+        const view = show("paused-queue")
+        bench.holdFixes()
+        click(button("Start printing again"))
+        tryCompare(bench, "applied", ["Start printing again"])
+        const running = button("Start printing again")
+        tryVerify(() => running.working)
+        compare(running.Accessible.description, "Working…")
+        for (const other of ["Throw away the stuck page", "Check again"])
+            verify(!button(other).enabled, other)
+        click(running)
+        wait(50)
+        compare(bench.applied, ["Start printing again"])
+        bench.releaseFixes()
+        tryCompare(view.model, "fixRunning", "")
+        tryCompare(view.model, "checking", false)
+        verify(buttons().every(b => b.enabled && !b.working), buttons().map(b => b.text))
+        compare(view.model.actionMessage, "Done.")
     }
 
     function test_aFailedFixShowsItsReason() {
