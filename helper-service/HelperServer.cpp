@@ -37,6 +37,10 @@ bool isJson(const QByteArray& contentType) {
     return contentType.split(';').first().trimmed().toLower() == "application/json";
 }
 
+ConnectionGuard* guardOf(QTcpSocket& socket) {
+    return socket.findChild<ConnectionGuard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 std::optional<QSslKey> keyOf(const QByteArray& pem) {
     for (auto algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
         QSslKey key(pem, algorithm, QSsl::Pem);
@@ -95,12 +99,12 @@ std::variant<quint16, std::string> HelperServer::start() {
     };
     QTcpServer* server = nullptr;
     if (config_.tlsCertificate.isEmpty()) {
-        server = new Guarded<QTcpServer>(maxReceivedBytes, overflow);
+        server = new Guarded<QTcpServer>(maxReceivedBytes, config_.idle, overflow);
     } else {
         auto tls = tlsOf(config_);
         if (auto* error = std::get_if<std::string>(&tls))
             return *error;
-        auto* secure = new Guarded<QSslServer>(maxReceivedBytes, overflow);
+        auto* secure = new Guarded<QSslServer>(maxReceivedBytes, config_.idle, overflow);
         secure->setSslConfiguration(std::get<QSslConfiguration>(tls));
         server = secure;
     }
@@ -143,12 +147,14 @@ void HelperServer::answer(const Exchange& exchange, int status, const QByteArray
             responder.writeHeader(extraHeader, extraValue);
         responder.writeBody(body);
         sent = body.size();
+        if (auto* guard = guardOf(*exchange.socket))
+            guard->answered();
     }
     log({exchange.arrived, status, duration, exchange.requestBytes, sent});
 }
 
 bool HelperServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    if (auto* guard = socket->findChild<ConnectionGuard*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* guard = guardOf(*socket))
         guard->requestRead();
     Exchange exchange{socket, &request, QDateTime::currentDateTimeUtc(), Clock::now(),
                       request.body().size()};

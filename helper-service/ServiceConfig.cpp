@@ -69,6 +69,9 @@ const std::vector<Setting>& settings() {
         {"upstreamTimeoutSeconds", "upstream-timeout", Kind::number, "seconds",
          "Every answer comes within this time of its request, at most 25 (25).",
          [](auto& c, auto& v) { c.upstreamTimeout = secondsOf(v); }},
+        {"idleSeconds", "idle", Kind::number, "seconds",
+         "How long a connection may be quiet between requests before it is closed (60).",
+         [](auto& c, auto& v) { c.idle = secondsOf(v); }},
         {"ratePerMinute", "rate-per-minute", Kind::number, "count",
          "Requests a client may make per minute, 0 for no limit (30).",
          [](auto& c, auto& v) { c.ratePerMinute = v.template get<double>(); }},
@@ -170,7 +173,7 @@ std::optional<std::string> problemWith(const ServiceConfig& c) {
     if (c.tlsCertificate.isEmpty() != c.tlsKey.isEmpty())
         return "tlsCertificate and tlsKey go together";
     if (c.maxConcurrent < 1 || c.maxWaiting < 0 || c.rateBurst < 1 || c.ratePerMinute < 0 ||
-        c.queueWait.count() < 0)
+        c.queueWait.count() < 0 || c.idle.count() < 1)
         return "a limit is out of range";
     if (c.upstreamTimeout < std::chrono::milliseconds(1) ||
         c.upstreamTimeout > std::chrono::seconds(25))

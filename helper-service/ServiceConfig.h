@@ -25,6 +25,8 @@ struct ServiceConfig {
     // Every answer, waiting included, comes within this time of the request;
     // at most 25 s so that the client's own 30 s never run out first.
     std::chrono::milliseconds upstreamTimeout = std::chrono::seconds(25);
+    // A connection quiet this long while no answer is awaited is closed.
+    std::chrono::milliseconds idle = std::chrono::seconds(60);
     double ratePerMinute = 30; // per client; 0: no limit
     int rateBurst = 10;
     // Peers whose X-Forwarded-For names the client (a load balancer, a proxy).

@@ -6,6 +6,7 @@
 
 #include <QSslCertificate>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -384,6 +385,25 @@ TEST(HelperService, ServesHttpsWithTheConfiguredCertificate) {
     EXPECT_EQ(send({service.url(), "POST", conversation({turn("user", "hi")})}).status, 0);
 }
 
+// A connection that says nothing is closed after a while; one awaiting a slow
+// answer is not.
+TEST(HelperService, ClosesConnectionsThatStayQuiet) {
+    FakeService upstream(answering("late but fine", "1.5"));
+    auto config = configFor(baseOf(upstream));
+    config["idleSeconds"] = 0.5;
+    ServiceProcess service(config);
+    QTcpSocket quiet;
+    quiet.connectToHost(QHostAddress::LocalHost, quint16(service.port()));
+    ASSERT_TRUE(quiet.waitForConnected(10'000));
+    auto connected = std::chrono::steady_clock::now();
+    EXPECT_TRUE(quiet.waitForDisconnected(20'000));
+    EXPECT_GE(std::chrono::steady_clock::now() - connected, std::chrono::milliseconds(400));
+
+    auto slow = send({service.url(), "POST", conversation({turn("user", "hi")})});
+    EXPECT_EQ(slow.status, 200);
+    EXPECT_EQ(slow.body, R"({"message":"late but fine"})");
+}
+
 struct StartCase {
     const char* what;
     std::string config; // the file's text
@@ -401,6 +421,7 @@ TEST(HelperService, RefusesToStartOnAConfigurationItCannotUse) {
         {"ftp upstream", R"({"upstream":"ftp://x/"})", {}, 1, "upstream"},
         {"a certificate without key", R"({"tlsCertificate":"/x.pem"})", {}, 1, "tlsKey"},
         {"a time-out over 25 s", R"({"upstreamTimeoutSeconds":26})", {}, 1, "25"},
+        {"no time to be quiet", R"({"idleSeconds":0})", {}, 1, "a limit is out of range"},
         {"a missing key file",
          R"({"port":0,"apiKeyFile":"/nonexistent/key"})",
          {},
