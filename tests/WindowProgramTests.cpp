@@ -128,10 +128,17 @@ TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
     x.type(*window, 600, 780, "ctrl+q");
     int status = app.wait();
     auto took = std::chrono::steady_clock::now() - pressed;
+    // The tool went with the window, the print service still frozen.
+    bool toolLeft = true;
+    for (int tries = 0; tries < 30 && toolLeft; ++tries) {
+        toolLeft = running({"cupsenable", "Office"});
+        std::this_thread::sleep_for(100ms);
+    }
     thaw();
     EXPECT_EQ(status, 0) << app.output();
     // The click before the keys takes 300 ms of it; room for a busy machine.
     EXPECT_LT(took, 2500ms);
+    EXPECT_FALSE(toolLeft);
 }
 
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
