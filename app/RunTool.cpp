@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
@@ -25,8 +27,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The tools started and not yet reaped: a PID here is never one the system
+// may have given to another process.
+std::mutex runningLock;
+std::set<pid_t> runningTools;
+
+void started(pid_t pid) {
+    std::lock_guard lock(runningLock);
+    runningTools.insert(pid);
+}
+
+// Reaps the tool, then forgets it, as one step for endRunningTools.
+pid_t reap(pid_t pid, int* status, int options) {
+    std::lock_guard lock(runningLock);
+    pid_t ended = ::waitpid(pid, status, options);
+    if (ended == pid)
+        runningTools.erase(pid);
+    return ended;
+}
+
 int millisecondsUntil(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up: poll must not come back before the deadline.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
@@ -58,7 +80,7 @@ std::optional<std::string> readAll(int fd, Clock::time_point deadline) {
 std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
     for (;;) {
         int status = 0;
-        pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        pid_t ended = reap(pid, &status, WNOHANG);
         if (ended == pid)
             return status;
         if (ended < 0 && errno != EINTR)
@@ -73,7 +95,7 @@ std::optional<int> waitUntil(pid_t pid, Clock::time_point deadline) {
 // ends whatever it started too.
 Outcome endedAtItsLimit(pid_t pid) {
     ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    while (reap(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     return Outcome::failed(noAnswer);
 }
@@ -170,6 +192,8 @@ Outcome runTool(const std::string& path, const std::vector<std::string>& argumen
                                    spawn.argv.data(), environ);
     }
     ::close(errorPipe[1]);
+    if (spawnError == 0)
+        started(pid);
     if (spawnError != 0) {
         ::close(errorPipe[0]);
         return Outcome::failed(std::system_category().message(spawnError));
@@ -186,6 +210,12 @@ Outcome runTool(const std::string& path, const std::vector<std::string>& argumen
     if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         return Outcome::success(success);
     return refusalOrFailure(*errorOutput);
+}
+
+void endRunningTools() {
+    std::lock_guard lock(runningLock);
+    for (pid_t pid : runningTools)
+        ::kill(-pid, SIGKILL);
 }
 
 } // namespace tonerwise::Fixes

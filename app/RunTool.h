@@ -24,4 +24,9 @@ inline constexpr const char* noAnswer = "the print service didn't answer";
 Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
                 const std::string& success, std::chrono::milliseconds limit = toolTimeLimit);
 
+// Ends every tool still running, with what each started, for a program that
+// quits without waiting for them; their runTool calls return as for a tool
+// that was killed.
+void endRunningTools();
+
 } // namespace tonerwise::Fixes

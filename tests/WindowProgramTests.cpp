@@ -170,15 +170,22 @@ TEST(Window, QuittingWhileItWaitsForTheAssistantsOrTheMailProgramEndsAtOnce) {
     std::filesystem::remove_all(folder);
 }
 
-// Whether a process runs `tool` with its arguments, as /proc shows it.
-bool running(const std::vector<std::string>& tool) {
+// Whether a process runs `tool` with its arguments against `cups` (other
+// tests may run the same tool at the same time), as /proc shows it.
+bool running(const std::vector<std::string>& tool, const harness::CupsServer& cups) {
     std::string wanted;
     for (const auto& part : tool)
         wanted += part + '\0';
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream file(entry.path() / "cmdline");
-        std::string line((std::istreambuf_iterator<char>(file)), {});
-        if (line == wanted)
+    const std::string server = "CUPS_SERVER=" + cups.socket().string() + '\0';
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream commandLine(entry.path() / "cmdline");
+        std::string line((std::istreambuf_iterator<char>(commandLine)), {});
+        if (line != wanted)
+            continue;
+        std::ifstream environment(entry.path() / "environ");
+        std::string entries((std::istreambuf_iterator<char>(environment)), {});
+        if (entries.find(server) != std::string::npos)
             return true;
     }
     return false;
@@ -203,7 +210,7 @@ TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
     x.type(*window, 600, 780, "space");
     bool started = false;
     for (int tries = 0; tries < 100 && !started; ++tries) {
-        started = running({"cupsenable", "Office"});
+        started = running({"cupsenable", "Office"}, cups);
         std::this_thread::sleep_for(100ms);
     }
     if (!started)
@@ -214,10 +221,17 @@ TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
     x.type(*window, 600, 780, "ctrl+q");
     int status = app.wait();
     auto took = std::chrono::steady_clock::now() - pressed;
+    // The tool went with the window, the print service still frozen.
+    bool toolLeft = true;
+    for (int tries = 0; tries < 30 && toolLeft; ++tries) {
+        toolLeft = running({"cupsenable", "Office"}, cups);
+        std::this_thread::sleep_for(100ms);
+    }
     thaw();
     EXPECT_EQ(status, 0) << app.output();
     // The click before the keys takes 300 ms of it; room for a busy machine.
     EXPECT_LT(took, 2500ms);
+    EXPECT_FALSE(toolLeft);
 }
 
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -164,6 +165,20 @@ TEST(RunTool, AToolPastItsLimitIsEndedWithWhatItStarted) {
         EXPECT_TRUE(goneSoon(left)) << script;
     }
     std::filesystem::remove(pidFile);
+}
+
+// As when the program quits while a fix waits: the tool and what it started
+// end, and the fix returns as for a killed tool.
+TEST(RunTool, EndingTheRunningToolsEndsThemAtOnce) {
+    using namespace std::chrono_literals;
+    auto running = std::async(std::launch::async, [] {
+        return runTool("/bin/sh", {"-c", "sleep 30 & wait"}, "done");
+    });
+    // Until the tool has started and been ended.
+    for (int tries = 0; tries < 200 && running.wait_for(50ms) != std::future_status::ready; ++tries)
+        endRunningTools();
+    ASSERT_EQ(running.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(running.get(), Outcome::failed(""));
 }
 
 TEST(RunTool, AToolWithinItsLimitIsLeftToFinish) {

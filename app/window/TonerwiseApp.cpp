@@ -2,6 +2,7 @@
 
 #include "Renderer.h"
 #include "app/CommandLineMode.h"
+#include "app/RunTool.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -117,6 +118,8 @@ int run(int argc, char** argv) {
         // a tool; nothing waits for them, and nothing of the window is worth
         // tidying up behind them.
         if (LiveServices::working()) {
+            // A tool a fix waits for goes with the window.
+            Fixes::endRunningTools();
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(status);
