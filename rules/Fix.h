@@ -58,10 +58,24 @@ struct Fix {
     struct AllowLocalNetwork {
         bool operator==(const AllowLocalNetwork&) const = default;
     };
+    struct AcceptJobs {
+        std::string queue;
+        bool operator==(const AcceptJobs&) const = default;
+    };
+    // Whether the printer can do without a driver of its own is learnt when
+    // the fix runs, by asking the printer.
+    struct SetUpDriverless {
+        std::string queue;
+        bool operator==(const SetUpDriverless&) const = default;
+    };
+    struct ReleaseJobs {
+        std::string queue;
+        bool operator==(const ReleaseJobs&) const = default;
+    };
 
-    using Action =
-        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
-                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork>;
+    using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
+                                FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
+                                AllowLocalNetwork, AcceptJobs, SetUpDriverless, ReleaseJobs>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -83,6 +97,9 @@ struct Fix {
     static Fix lookAgain() { return {LookAgain{}}; }
     static Fix openSoftwareUpdate() { return {OpenSoftwareUpdate{}}; }
     static Fix allowLocalNetwork() { return {AllowLocalNetwork{}}; }
+    static Fix acceptJobs(std::string queue) { return {AcceptJobs{std::move(queue)}}; }
+    static Fix setUpDriverless(std::string queue) { return {SetUpDriverless{std::move(queue)}}; }
+    static Fix releaseJobs(std::string queue) { return {ReleaseJobs{std::move(queue)}}; }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(action); }
