@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -86,6 +87,12 @@ Outcome findDriver(const Fix::FindDriver& fix) {
                             "page \u2014 look for the maker's own website in the results.");
 }
 
+bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
+    auto jobs = PrinterAnswer::jobs(queue);
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [&](const JobListing::Job& job) { return job.id == id && wanted(job); });
+}
+
 // Every job of the queue the check would count, let go one by one with `how`
 // ("resume" for a held job, "restart" for one its driver stopped). Jobs this
 // account may not touch are left; only when it may touch none is that a
@@ -98,7 +105,8 @@ Outcome letGo(const ToolRunner& run, const std::string& queue,
         if (!wanted(job))
             continue;
         Outcome outcome = run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
-        if (outcome.is<Outcome::Failed>())
+        // A job the service moved on by itself meanwhile needs nothing more.
+        if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
             return outcome;
         (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
     }
@@ -150,8 +158,11 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
                                std::to_string(attempts) + " runs of lpadmin -m everywhere");
     // A job the old driver stopped stays stopped until it is started afresh.
     Outcome restarted = letGo(
-        run, queue, [](const JobListing::Job& job) { return job.failedInDriver(); }, "restart",
-        success);
+        run, queue,
+        [](const JobListing::Job& job) {
+            return job.failedInDriver() && job.state == JobListing::JobState::stopped;
+        },
+        "restart", success);
     if (!restarted.is<Outcome::Success>())
         return restarted;
     return letGo(
