@@ -22,6 +22,9 @@ Item {
             model: actionRow.actions
             PushButton {
                 required property var modelData
+                // A long label at a large text size wraps rather than
+                // running past the card.
+                width: Math.min(implicitWidth, flow.width)
                 text: modelData.label
                 filled: modelData.filled
                 large: actionRow.large

@@ -24,6 +24,8 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideNone
+        // Only where the button is given less room than its text wants.
+        wrapMode: Text.WordWrap
     }
 
     // Fusion's frame stays for every kind; the filled kind covers it.
