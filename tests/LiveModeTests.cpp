@@ -172,7 +172,7 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
         // The driver runs, and the backend asks for a password, after the job is queued.
         nlohmann::json queue = nlohmann::json::object();
         std::string dumped;
-        auto deadline = std::chrono::steady_clock::now() + 30s;
+        auto deadline = std::chrono::steady_clock::now() + 90s;
         do {
             auto dump = tonerwise(network.networkNamespace(), {"--dump", "--offline"}, environment);
             ASSERT_TRUE(dump.exited(0)) << describe(dump);

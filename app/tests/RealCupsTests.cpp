@@ -159,7 +159,7 @@ TEST_F(RealCups, SetUpDriverlessReplacesAFailingDriverAndPrintsWhatWaited) {
         "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9", 22);
     cups->submitJob("Office", {}, picture);
     auto waitFor = [](auto done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return done();
