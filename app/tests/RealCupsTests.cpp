@@ -39,6 +39,21 @@ std::optional<Queue> look(const std::string& name) {
         .get();
 }
 
+// Whether the fix, run by a child that has become nobody, is refused; the
+// child's exit status carries the verdict.
+bool refusedToNobody(const Fix& fix) {
+    pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                       ::setresuid(65534, 65534, 65534) == 0;
+        ::_exit(!dropped ? 2 : apply(fix) == Outcome::notPermitted() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A private cupsd with the queues, and the client environment pointing at it;
 // the test page goes into a runtime folder inside the server's folder.
 class RealCups : public ::testing::Test {
@@ -125,18 +140,7 @@ TEST_F(RealCups, ReleaseJobsLetsEveryHeldJobGo) {
 TEST_F(RealCups, ReleaseJobsMayBeRefused) {
     serve({{.name = "Office", .stopped = true}});
     cups->submitJob("Office", {"-H", "hold"});
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                       ::setresuid(65534, 65534, 65534) == 0;
-        ::_exit(!dropped                                                       ? 2
-                : apply(Fix::releaseJobs("Office")) == Outcome::notPermitted() ? 0
-                                                                               : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(refusedToNobody(Fix::releaseJobs("Office")));
     EXPECT_EQ(look("Office")->heldJobs, 1);
 }
 
@@ -238,19 +242,7 @@ TEST_F(RealCups, APrintServiceWantingAPasswordGetsNone) {
 
 TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {
     serve({{.name = "Office"}});
-    // The fix runs in a child that has become nobody; its exit status carries the verdict.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                       ::setresuid(65534, 65534, 65534) == 0;
-        ::_exit(!dropped                                                                 ? 2
-                : apply(Fix::deleteQueue("Office", "Office")) == Outcome::notPermitted() ? 0
-                                                                                         : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(refusedToNobody(Fix::deleteQueue("Office", "Office")));
     EXPECT_NE(look("Office"), std::nullopt);
 }
 

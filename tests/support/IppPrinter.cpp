@@ -1,5 +1,6 @@
 #include "IppPrinter.h"
 
+#include "AvahiNetwork.h"
 #include "TemporaryFolder.h"
 
 #include <arpa/inet.h>
@@ -47,33 +48,12 @@ bool portAnswers(int port) {
     return answered;
 }
 
-// ippeveprinter only needs a bus to connect to: with "-r off" it announces
-// nothing.
-void writeBus(const std::filesystem::path& file, const std::filesystem::path& socket) {
-    std::ofstream(file)
-        << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>system</type>
-  <listen>unix:path=)"
-        << socket.string() << R"(</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-  </policy>
-</busconfig>
-)";
-}
-
 } // namespace
 
 IppPrinter::IppPrinter(Access access) : folder_(makeTemporaryFolder("tonerwise-ipp-XXXXXX")) {
     try {
         auto socket = folder_ / "bus";
-        writeBus(folder_ / "bus.conf", socket);
+        writeBusConfiguration(folder_ / "bus.conf", socket);
         bus_ = std::make_unique<ChildProcess>(std::vector<std::string>{
             "dbus-daemon", "--config-file=" + (folder_ / "bus.conf").string(), "--nofork",
             "--nopidfile"});
@@ -129,7 +109,8 @@ IppPrinter::IppPrinter(Access access) : folder_(makeTemporaryFolder("tonerwise-i
         if (!printer_)
             throw std::runtime_error(
                 "harness: ippeveprinter did not start: " +
-                std::string(std::istreambuf_iterator<char>(std::ifstream(folder_ / "log").rdbuf()), {}));
+                std::string(std::istreambuf_iterator<char>(std::ifstream(folder_ / "log").rdbuf()),
+                            {}));
     } catch (...) {
         printer_.reset();
         bus_.reset();
