@@ -5,11 +5,16 @@
 #include "TestPage.h"
 #include "Workspace.h"
 #include "assistants/AppInfo.h"
+#include "probes/PrinterAnswer.h"
 #include "rules/Overloaded.h"
+#include "rules/Rules.h"
 
 #include <QString>
 #include <QUrl>
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace tonerwise::Fixes {
 
@@ -20,6 +25,7 @@ constexpr const char* cancel = "/usr/bin/cancel";
 constexpr const char* lpoptions = "/usr/bin/lpoptions";
 constexpr const char* lpadmin = "/usr/sbin/lpadmin";
 constexpr const char* lp = "/usr/bin/lp";
+constexpr const char* cupsaccept = "/usr/sbin/cupsaccept";
 
 // A queue name beginning with "-" would be read as an option, so it never
 // reaches a tool.
@@ -82,6 +88,88 @@ Outcome findDriver(const Fix::FindDriver& fix) {
                             "page \u2014 look for the maker's own website in the results.");
 }
 
+bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
+    auto jobs = PrinterAnswer::jobs(queue);
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [&](const JobListing::Job& job) { return job.id == id && wanted(job); });
+}
+
+// Every job of the queue the check would count, let go one by one with `how`
+// ("resume" for a held job, "restart" for one its driver stopped). Jobs this
+// account may not touch are left; only when it may touch none is that a
+// refusal.
+Outcome letGo(const ToolRunner& run, const std::string& queue,
+              bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
+    bool released = false;
+    bool refused = false;
+    for (const auto& job : PrinterAnswer::jobs(queue)) {
+        if (!wanted(job))
+            continue;
+        Outcome outcome = run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
+        // A job the service moved on by itself meanwhile needs nothing more.
+        if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
+            return outcome;
+        (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
+    }
+    return refused && !released ? Outcome::notPermitted() : Outcome::success(success);
+}
+
+Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lp, queue))
+        return *refused;
+    return letGo(
+        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
+        "It's printing now.");
+}
+
+// The print service builds the new setup in the background and, now and then,
+// keeps the old driver: the setup counts only once the queue names the new one.
+bool namesDriverlessSetup(const std::string& queue) {
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + seconds(8);
+    do {
+        auto now = PrinterAnswer::setting(queue);
+        if (now && now->makeAndModel.ends_with(" - IPP Everywhere"))
+            return true;
+        std::this_thread::sleep_for(milliseconds(200));
+    } while (steady_clock::now() < deadline);
+    return false;
+}
+
+Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lpadmin, queue))
+        return *refused;
+    auto setting = PrinterAnswer::setting(queue);
+    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
+        std::string makeAndModel = setting ? setting->makeAndModel : "";
+        return findDriver(
+            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+    }
+    const std::string success = "It's set up again. I'll send your waiting pages now.";
+    constexpr int attempts = 3;
+    bool done = false;
+    for (int attempt = 0; attempt < attempts && !done; ++attempt) {
+        Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+        if (!outcome.is<Outcome::Success>())
+            return outcome;
+        done = namesDriverlessSetup(queue);
+    }
+    if (!done)
+        return Outcome::failed(queue + ": still set up with its old driver after " +
+                               std::to_string(attempts) + " runs of lpadmin -m everywhere");
+    // A job the old driver stopped stays stopped until it is started afresh.
+    Outcome restarted = letGo(
+        run, queue,
+        [](const JobListing::Job& job) {
+            return job.failedInDriver() && job.state == JobListing::JobState::stopped;
+        },
+        "restart", success);
+    if (!restarted.is<Outcome::Success>())
+        return restarted;
+    return letGo(
+        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+}
+
 } // namespace
 
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
@@ -134,6 +222,12 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
+            [&](const Fix::AcceptJobs& f) {
+                return runOnQueue(run, cupsaccept, f.queue, {f.queue},
+                                  "It's taking printing again.");
+            },
+            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
+            [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
             [&](const Fix::UseAddress& f) {
                 if (auto refused = refuseNetworkURI(f.uri))
                     return *refused;

@@ -1,9 +1,11 @@
 #include "CupsProbe.h"
 
 #include "Abandonable.h"
+#include "JobListing.h"
 #include "OptionText.h"
 #include "PercentEncoding.h"
 
+#include <array>
 #include <chrono>
 #include <cups/cups.h>
 #include <map>
@@ -16,6 +18,9 @@ namespace {
 struct Jobs {
     std::int64_t count = 0;
     std::optional<time_t> oldest;
+    std::int64_t held = 0;
+    std::int64_t waitingForPassword = 0;
+    std::int64_t failed = 0;
 };
 
 // Queue names are matched without regard to case by the print service.
@@ -30,21 +35,54 @@ using JobsByQueue = std::map<std::string, Jobs, CaseInsensitive>;
 // queue each job was sent to: the same counts and oldest times as one query
 // per queue, without a round trip per queue.
 JobsByQueue readJobs() {
-    cups_job_t* list = nullptr;
-    int count = cupsGetJobs(&list, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
     JobsByQueue result;
-    for (int i = 0; i < count; ++i) {
-        const cups_job_t& job = list[i];
-        if (!job.dest)
+    for (const JobListing::Job& job : JobListing::notCompleted()) {
+        if (job.queue.empty())
             continue;
-        // The library takes the queue from the job's printer URI, escapes and
-        // all: "a b" comes as "a%20b".
-        Jobs& jobs = result[PercentEncoding::decoded(job.dest).value_or(job.dest)];
+        Jobs& jobs = result[job.queue];
         ++jobs.count;
-        if (!jobs.oldest || job.creation_time < *jobs.oldest)
-            jobs.oldest = job.creation_time;
+        if (!jobs.oldest || job.created < *jobs.oldest)
+            jobs.oldest = job.created;
+        jobs.held += job.isHeld() ? 1 : 0;
+        jobs.waitingForPassword += job.waitsForPassword() ? 1 : 0;
+        jobs.failed += job.failedInDriver() ? 1 : 0;
     }
-    cupsFreeJobs(count, list);
+    return result;
+}
+
+// printer-state-message is not among what the destination list carries.
+using MessageByQueue = std::map<std::string, std::string, CaseInsensitive>;
+
+MessageByQueue readMessages() {
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    static constexpr std::array<const char*, 2> wanted{"printer-name", "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(wanted.size()), nullptr, wanted.data());
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    MessageByQueue result;
+    std::string name;
+    std::string message;
+    auto finish = [&] {
+        if (!name.empty())
+            result[name] = message;
+        name.clear();
+        message.clear();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !ippGetName(a)) {
+            finish();
+            continue;
+        }
+        const char* text = ippGetString(a, 0, nullptr);
+        if (!text)
+            continue;
+        if (std::string_view(ippGetName(a)) == "printer-name")
+            name = text;
+        else if (std::string_view(ippGetName(a)) == "printer-state-message")
+            message = text;
+    }
+    finish();
+    ippDelete(response);
     return result;
 }
 
@@ -60,10 +98,12 @@ double secondsSince1970() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, double now) {
+Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, const MessageByQueue& messages,
+            double now) {
     std::string name = dest.name ? dest.name : "";
     auto found = allJobs.find(name);
     Jobs jobs = found == allJobs.end() ? Jobs{} : found->second;
+    auto message = messages.find(name);
     return {
         .name = name,
         .displayName = std::string(option(dest, "printer-info").value_or(name)),
@@ -78,6 +118,11 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, double now) {
         // Not clamped: a job stamped in the future has a negative age.
         .oldestJobAge =
             jobs.oldest ? std::optional(now - static_cast<double>(*jobs.oldest)) : std::nullopt,
+        .acceptingJobs = option(dest, "printer-is-accepting-jobs") != "false",
+        .stateMessage = message == messages.end() ? "" : message->second,
+        .heldJobs = jobs.held,
+        .jobsWaitingForPassword = jobs.waitingForPassword,
+        .failedJobs = jobs.failed,
     };
 }
 
@@ -137,9 +182,10 @@ Reading readAll() {
     Reading result;
     if (list.dests && list.count >= 1) {
         JobsByQueue jobs = readJobs();
+        MessageByQueue messages = readMessages();
         double now = secondsSince1970();
         for (int i = 0; i < list.count; ++i)
-            result.queues.push_back(queue(list.dests[i], jobs, now));
+            result.queues.push_back(queue(list.dests[i], jobs, messages, now));
     } else if (list.status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
         // How libcups says that it got no connection, or lost it: no socket,
         // nobody listening, the scheduler gone mid-answer. (Its error text then

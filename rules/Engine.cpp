@@ -105,9 +105,10 @@ Diagnosis diagnose(const PrinterWorld& world) {
         return noPrinters(world);
 
     std::vector<Finding> findings;
-    for (auto family : {families::printService, families::physicalFaults, families::pausedOrStuck,
-                        families::reachability, families::duplicateListings,
-                        families::genericDrivers, families::supplies}) {
+    for (auto family :
+         {families::printService, families::physicalFaults, families::queueAndJobs,
+          families::pausedOrStuck, families::reachability, families::duplicateListings,
+          families::genericDrivers, families::supplies}) {
         std::vector<Finding> found = family(world);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
                         std::make_move_iterator(found.end()));

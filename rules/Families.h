@@ -11,6 +11,7 @@ namespace tonerwise::Rules::families {
 
 std::vector<Finding> printService(const PrinterWorld& world);
 std::vector<Finding> physicalFaults(const PrinterWorld& world);
+std::vector<Finding> queueAndJobs(const PrinterWorld& world);
 std::vector<Finding> pausedOrStuck(const PrinterWorld& world);
 std::vector<Finding> reachability(const PrinterWorld& world);
 std::vector<Finding> duplicateListings(const PrinterWorld& world);

@@ -21,6 +21,11 @@ std::string Fix::label() const {
             [](const LookAgain&) -> std::string { return "Look again"; },
             [](const OpenSoftwareUpdate&) -> std::string { return "Check Software Update"; },
             [](const AllowLocalNetwork&) -> std::string { return "Let me look at your network"; },
+            [](const AcceptJobs&) -> std::string { return "Take printing again"; },
+            [](const SetUpDriverless&) -> std::string {
+                return "Set it up again without extra software";
+            },
+            [](const ReleaseJobs&) -> std::string { return "Let it print"; },
             [](const UseAddress&) -> std::string { return "Find it at its new address"; },
             [](const SetUpPrinter& f) -> std::string { return "Set up " + f.name; },
         },

@@ -58,6 +58,20 @@ struct Fix {
     struct AllowLocalNetwork {
         bool operator==(const AllowLocalNetwork&) const = default;
     };
+    struct AcceptJobs {
+        std::string queue;
+        bool operator==(const AcceptJobs&) const = default;
+    };
+    // Whether the printer can do without a driver of its own is learnt when
+    // the fix runs, by asking the printer.
+    struct SetUpDriverless {
+        std::string queue;
+        bool operator==(const SetUpDriverless&) const = default;
+    };
+    struct ReleaseJobs {
+        std::string queue;
+        bool operator==(const ReleaseJobs&) const = default;
+    };
     // Points a queue at the printer's own announcement, which follows it
     // from address to address.
     struct UseAddress {
@@ -75,7 +89,8 @@ struct Fix {
 
     using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
                                 FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
-                                AllowLocalNetwork, UseAddress, SetUpPrinter>;
+                                AllowLocalNetwork, AcceptJobs, SetUpDriverless, ReleaseJobs,
+                                UseAddress, SetUpPrinter>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -97,6 +112,9 @@ struct Fix {
     static Fix lookAgain() { return {LookAgain{}}; }
     static Fix openSoftwareUpdate() { return {OpenSoftwareUpdate{}}; }
     static Fix allowLocalNetwork() { return {AllowLocalNetwork{}}; }
+    static Fix acceptJobs(std::string queue) { return {AcceptJobs{std::move(queue)}}; }
+    static Fix setUpDriverless(std::string queue) { return {SetUpDriverless{std::move(queue)}}; }
+    static Fix releaseJobs(std::string queue) { return {ReleaseJobs{std::move(queue)}}; }
     static Fix useAddress(std::string queue, std::string uri) {
         return {UseAddress{std::move(queue), std::move(uri)}};
     }

@@ -1,4 +1,5 @@
 #include "Families.h"
+#include "Rules.h"
 
 #include <cmath>
 #include <cstdint>
@@ -58,7 +59,9 @@ std::vector<Finding> pausedOrStuck(const PrinterWorld& world) {
     if (!q)
         return {};
     std::vector<Finding> found;
-    if (q->state == QueueState::stopped || q->has("paused"))
+    // A queue stopped by its failing driver would only fail again if started:
+    // the driver's own finding says so and its fix starts the queue too.
+    if ((q->state == QueueState::stopped || q->has("paused")) && !Rules::driverFailed(*q))
         found.push_back(paused(*q));
     // A NaN age compares false here: it says nothing about how long anything waited.
     if (q->pendingJobs >= 1 && q->oldestJobAge && *q->oldestJobAge > secondsPerDay)

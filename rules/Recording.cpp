@@ -47,6 +47,19 @@ json encodeQueue(const Queue& queue) {
     };
     if (queue.oldestJobAge)
         out["oldestJobAge"] = *queue.oldestJobAge;
+    // Written only when they differ from what their absence means, so
+    // recordings of worlds without these facts stay as they were.
+    const Queue usual;
+    if (queue.acceptingJobs != usual.acceptingJobs)
+        out["acceptingJobs"] = queue.acceptingJobs;
+    if (queue.stateMessage != usual.stateMessage)
+        out["stateMessage"] = queue.stateMessage;
+    if (queue.heldJobs != usual.heldJobs)
+        out["heldJobs"] = queue.heldJobs;
+    if (queue.jobsWaitingForPassword != usual.jobsWaitingForPassword)
+        out["jobsWaitingForPassword"] = queue.jobsWaitingForPassword;
+    if (queue.failedJobs != usual.failedJobs)
+        out["failedJobs"] = queue.failedJobs;
     if (queue.deviceFound)
         out["deviceFound"] = *queue.deviceFound;
     return out;
@@ -173,6 +186,15 @@ class Object {
         return value ? std::optional(integerValue(*value, at(key))) : std::nullopt;
     }
 
+    std::optional<bool> optionalBoolean(std::string_view key) const {
+        auto value = optional(key);
+        if (!value)
+            return std::nullopt;
+        if (value->type() != Type::boolean)
+            wrongType(at(key), "a boolean", *value);
+        return value->boolean();
+    }
+
     std::optional<std::string> optionalString(std::string_view key) const {
         auto value = optional(key);
         if (!value)
@@ -276,6 +298,7 @@ QueueState decodeState(const Object& object) {
 }
 
 Queue decodeQueue(const Object& object) {
+    const Queue usual;
     return Queue{
         .name = object.string("name"),
         .displayName = object.string("displayName"),
@@ -287,6 +310,12 @@ Queue decodeQueue(const Object& object) {
         .markers = object.objects("markers", decodeMarker),
         .pendingJobs = object.integer("pendingJobs"),
         .oldestJobAge = object.optionalNumber("oldestJobAge"),
+        .acceptingJobs = object.optionalBoolean("acceptingJobs").value_or(usual.acceptingJobs),
+        .stateMessage = object.optionalString("stateMessage").value_or(usual.stateMessage),
+        .heldJobs = object.optionalInteger("heldJobs").value_or(usual.heldJobs),
+        .jobsWaitingForPassword =
+            object.optionalInteger("jobsWaitingForPassword").value_or(usual.jobsWaitingForPassword),
+        .failedJobs = object.optionalInteger("failedJobs").value_or(usual.failedJobs),
         .deviceFound = object.optionalBoolean("deviceFound"),
     };
 }

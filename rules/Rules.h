@@ -14,6 +14,9 @@ namespace tonerwise::Rules {
 // Runs every rule family, ranks the findings and writes the status.
 Diagnosis diagnose(const PrinterWorld& world);
 
+// Whether the print service says the queue's driver failed or cannot run.
+bool driverFailed(const Queue& q);
+
 // Drivers (general-purpose stand-ins instead of the maker's software).
 bool isGenericDriver(std::string_view makeAndModel);
 std::string driverDetail(std::string_view makeAndModel);

@@ -97,6 +97,13 @@ struct Queue {
     std::vector<Marker> markers;
     std::int64_t pendingJobs = 0;
     std::optional<double> oldestJobAge; // seconds; absent when no job is waiting
+    bool acceptingJobs = true;          // printer-is-accepting-jobs
+    std::string stateMessage;           // printer-state-message, as the service gives it
+    // Jobs not yet completed: held for any reason but a password; held for a
+    // password (cups-held-for-authentication); stopped by the driver.
+    std::int64_t heldJobs = 0;
+    std::int64_t jobsWaitingForPassword = 0;
+    std::int64_t failedJobs = 0;
     // Whether the device the queue prints to is there now (a printer on the
     // USB cable, or something answering at the URI's address); absent when
     // not checked.

@@ -5,12 +5,16 @@
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/LiveRun.h"
+#include "tests/support/IppPrinter.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TemporaryFolder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 namespace tonerwise {
 namespace {
@@ -67,6 +71,115 @@ TEST(LiveModes, ARecordingReplaysToWhatCheckPrinted) {
         testing::runProgram(testing::tonerwiseBinary(), {.arguments = {"--replay", recording}});
     ASSERT_TRUE(replay.exited(0)) << describe(replay);
     EXPECT_EQ(replay.out, check.out);
+}
+
+// A driver program that fails as a broken one does: an error line, exit 1.
+struct FailingDriver {
+    FailingDriver() {
+        std::ofstream(path) << "#!/bin/sh\necho 'ERROR: something broke' >&2\nexit 1\n";
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
+    }
+    ~FailingDriver() { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder = harness::makeTemporaryFolder("tonerwise-driver-XXXXXX");
+    std::filesystem::path path = folder / "driver";
+};
+
+// The smallest file the print service takes for a JPEG picture.
+std::filesystem::path writeJpeg(const std::filesystem::path& folder) {
+    auto path = folder / "picture.jpg";
+    std::ofstream(path, std::ios::binary) << std::string(
+        "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9", 22);
+    return path;
+}
+
+// What the print service says about a queue and its jobs reaches the dumped
+// world and the check, for each way printing stops there: turned away, a
+// driver that fails (under both error policies) or is missing, a held job,
+// and a job waiting for a password.
+TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
+    FailingDriver driver;
+    harness::IppPrinter locked(harness::IppPrinter::Access::password);
+    const std::string failing = "text/plain 0 " + driver.path.string();
+    CupsServer cups({
+        {.name = "Rejecting"},
+        {.name = "Held"},
+        {.name = "Retry",
+         .makeAndModel = "Acme Laser",
+         .filter = failing,
+         .errorPolicy = "retry-job"},
+        {.name = "Stop",
+         .makeAndModel = "Acme Laser",
+         .filter = failing,
+         .errorPolicy = "stop-printer"},
+        {.name = "Missing",
+         .makeAndModel = "Acme Laser",
+         .filter = "text/plain 0 /nonexistent/tonerwise-driver"},
+        {.name = "Password", .deviceURI = locked.uri()},
+    });
+    ASSERT_EQ(harness::runToEnd({"cupsreject", "Rejecting"}, cups.environment()).status, 0);
+    cups.submitJob("Held", {"-H", "hold"});
+    for (const char* queue : {"Retry", "Stop", "Missing"})
+        cups.submitJob(queue);
+    cups.submitJob("Password", {}, writeJpeg(cups.folder()));
+
+    struct Case {
+        const char* queue;
+        nlohmann::json facts; // the keys the dump must hold, with their values
+        const char* headline;
+    };
+    const std::vector<Case> cases = {
+        {"Rejecting",
+         {{"acceptingJobs", false}, {"stateMessage", "Rejecting Jobs"}},
+         "Your printer is turning printing away"},
+        {"Held", {{"heldJobs", 1}, {"pendingJobs", 1}}, "Your printing is being held back"},
+        {"Retry",
+         {{"failedJobs", 1}, {"stateMessage", "something broke"}, {"state", 3}},
+         "The printer software went wrong"},
+        {"Stop",
+         {{"failedJobs", 1}, {"stateMessage", "something broke"}, {"state", 3}},
+         "The printer software went wrong"},
+        {"Missing",
+         {{"stateMessage",
+           "File \"/nonexistent/tonerwise-driver\" not available: No such file or directory"}},
+         "The printer software went wrong"},
+        {"Password", {{"jobsWaitingForPassword", 1}}, "Your printer is waiting for a password"},
+    };
+    AvahiNetwork network;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        auto environment =
+            combined({cups.environment(), network.environment(), {.set = {{"PRINTER", c.queue}}}});
+        // The driver runs, and the backend asks for a password, after the job is queued.
+        nlohmann::json queue = nlohmann::json::object();
+        std::string dumped;
+        auto deadline = std::chrono::steady_clock::now() + 90s;
+        do {
+            auto dump = tonerwise(network.networkNamespace(), {"--dump", "--offline"}, environment);
+            ASSERT_TRUE(dump.exited(0)) << describe(dump);
+            dumped = dump.out;
+            auto world = parsed(dump);
+            for (const auto& q : world["queues"])
+                if (q["name"] == c.queue)
+                    queue = q;
+            if (std::all_of(c.facts.items().begin(), c.facts.items().end(), [&](const auto& fact) {
+                    return queue.value(fact.key(), nlohmann::json()) == fact.value();
+                }))
+                break;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        for (const auto& fact : c.facts.items())
+            EXPECT_EQ(queue.value(fact.key(), nlohmann::json()), fact.value()) << fact.key() << "\n"
+                                                                               << dumped;
+        if (std::string(c.queue) == "Missing") {
+            EXPECT_EQ(queue["reasons"][0]["raw"], "cups-missing-filter-warning");
+        }
+        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        ASSERT_TRUE(check.exited(0)) << describe(check);
+        EXPECT_TRUE(check.out.starts_with(std::string(c.headline) + "\n")) << check.out;
+    }
 }
 
 TEST(LiveModes, DumpIsByteIdenticalRunAfterRun) {

@@ -61,6 +61,15 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
         faulty.reasons.emplace_back(std::string(keyword) + "-error");
     all.emplace_back("every fault", PrinterWorld{.queues = {faulty}, .discovery = SawPrinter{}});
 
+    Queue stopping = office();
+    stopping.acceptingJobs = false;
+    stopping.stateMessage = "something broke";
+    stopping.heldJobs = 1;
+    stopping.jobsWaitingForPassword = 1;
+    stopping.failedJobs = 1;
+    all.emplace_back("every queue and job fact",
+                     PrinterWorld{.queues = {stopping}, .discovery = SawPrinter{}});
+
     for (double age : {1.5 * day, 3 * day}) {
         Queue held = office();
         held.state = QueueState::stopped;
@@ -123,7 +132,8 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
 bool runsATool(const Fix& fix) {
     return fix.is<Fix::ResumeQueue>() || fix.is<Fix::CancelJobs>() || fix.is<Fix::MakeDefault>() ||
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
-           fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>();
+           fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
+           fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>();
 }
 
 // Every text gathered, each with where it came from.
@@ -251,9 +261,10 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
     std::set<std::string> expectedKinds{
-        "no-printers",         "paused",       "stuck-jobs",         "not-answering",
-        "printer-off-network", "vpn-blocking", "cannot-see-network", "duplicate-",
-        "generic-driver-",     "supplies-low", "print-service-down", "discovery-unavailable",
+        "no-printers",         "paused",        "stuck-jobs",         "not-answering",
+        "printer-off-network", "vpn-blocking",  "cannot-see-network", "duplicate-",
+        "generic-driver-",     "supplies-low",  "print-service-down", "discovery-unavailable",
+        "not-accepting",       "driver-failed", "held-jobs",          "needs-password",
         "not-connected",       "printer-moved"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";

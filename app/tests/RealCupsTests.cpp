@@ -1,16 +1,22 @@
 #include "app/Fixes.h"
 #include "app/WholeFile.h"
+#include "app/Workspace.h"
 #include "probes/CupsProbe.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/IppPrinter.h"
 #include "tests/support/OutcomePrinting.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <csignal>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tonerwise::Fixes {
@@ -32,6 +38,21 @@ std::optional<Queue> look(const std::string& name) {
                           return std::nullopt;
                       })
         .get();
+}
+
+// Whether the fix, run by a child that has become nobody, is refused; the
+// child's exit status carries the verdict.
+bool refusedToNobody(const Fix& fix) {
+    pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                       ::setresuid(65534, 65534, 65534) == 0;
+        ::_exit(!dropped ? 2 : apply(fix) == Outcome::notPermitted() ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A private cupsd with the queues, and the client environment pointing at it;
@@ -111,6 +132,90 @@ TEST_F(RealCups, PrintTestPageQueuesTheTestPage) {
               "working.\n");
 }
 
+TEST_F(RealCups, AcceptJobsTakesPrintingAgain) {
+    serve({{.name = "Office", .accepting = false}});
+    ASSERT_FALSE(look("Office")->acceptingJobs);
+    EXPECT_EQ(apply(Fix::acceptJobs("Office")), Outcome::success("It's taking printing again."));
+    EXPECT_TRUE(look("Office")->acceptingJobs);
+    cups->submitJob("Office");
+}
+
+TEST_F(RealCups, ReleaseJobsLetsEveryHeldJobGo) {
+    // Stopped, so released jobs stay in the queue to be counted.
+    serve({{.name = "Office", .stopped = true}, {.name = "Other"}});
+    cups->submitJob("Office", {"-H", "hold"});
+    cups->submitJob("Office", {"-H", "hold"});
+    cups->submitJob("Other", {"-H", "hold"});
+    ASSERT_EQ(look("Office")->heldJobs, 2);
+    EXPECT_EQ(apply(Fix::releaseJobs("Office")), Outcome::success("It's printing now."));
+    EXPECT_EQ(look("Office")->heldJobs, 0);
+    EXPECT_EQ(look("Office")->pendingJobs, 2);
+    EXPECT_EQ(look("Other")->heldJobs, 1);
+}
+
+TEST_F(RealCups, ReleaseJobsMayBeRefused) {
+    serve({{.name = "Office", .stopped = true}});
+    cups->submitJob("Office", {"-H", "hold"});
+    EXPECT_TRUE(refusedToNobody(Fix::releaseJobs("Office")));
+    EXPECT_EQ(look("Office")->heldJobs, 1);
+}
+
+// A queue whose driver fails, on a real IPP printer: set up again without a
+// driver, enabled, and the job the old driver stopped really printed.
+TEST_F(RealCups, SetUpDriverlessReplacesAFailingDriverAndPrintsWhatWaited) {
+    harness::IppPrinter printer;
+    // Not straight in /tmp: cupsd runs no driver from a folder anyone may write to.
+    auto folder = harness::makeTemporaryFolder("tonerwise-driver-XXXXXX");
+    auto driver = folder / "driver";
+    std::ofstream(driver) << "#!/bin/sh\necho 'ERROR: something broke' >&2\nexit 1\n";
+    fs::permissions(driver, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    serve({{.name = "Office",
+            .deviceURI = printer.uri(),
+            .makeAndModel = "Acme Laser",
+            .filter = "image/jpeg 0 " + driver.string()}});
+    auto picture = cups->folder() / "picture.jpg";
+    std::ofstream(picture, std::ios::binary) << std::string(
+        "\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xd9", 22);
+    cups->submitJob("Office", {}, picture);
+    auto waitFor = [](auto done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return done();
+    };
+    ASSERT_TRUE(waitFor([] { return look("Office")->failedJobs == 1; }));
+
+    EXPECT_EQ(apply(Fix::setUpDriverless("Office")),
+              Outcome::success("It's set up again. I'll send your waiting pages now."));
+    fs::remove_all(folder);
+    auto now = look("Office");
+    EXPECT_TRUE(now->makeAndModel.ends_with(" - IPP Everywhere")) << now->makeAndModel;
+    EXPECT_EQ(now->deviceURI, printer.uri());
+    EXPECT_TRUE(now->acceptingJobs);
+    EXPECT_NE(now->state, QueueState::stopped);
+    EXPECT_TRUE(waitFor([&] { return printer.printed() == 1; }));
+    EXPECT_TRUE(waitFor([] { return look("Office")->pendingJobs == 0; }));
+}
+
+// Without an IPP printer behind it there is nothing to set up without a
+// driver: the maker's software page is the way, and the queue is untouched.
+TEST_F(RealCups, SetUpDriverlessWithoutAnIppPrinterLeavesTheQueue) {
+    serve(
+        {{.name = "Office", .makeAndModel = "Acme Laser", .filter = "text/plain 0 /nonexistent"}});
+    std::vector<std::string> opened;
+    Workspace::setOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    });
+    auto outcome = apply(Fix::setUpDriverless("Office"));
+    Workspace::setOpener({});
+    EXPECT_EQ(opened, (std::vector<std::string>{detail::searchAddress("printer driver Linux")}));
+    ASSERT_TRUE(outcome.is<Outcome::Success>());
+    EXPECT_TRUE(outcome.as<Outcome::Success>()->message.starts_with("I don't recognise the make"));
+    EXPECT_EQ(look("Office")->makeAndModel, "Acme Laser");
+}
+
 TEST_F(RealCups, AMissingQueueFailsWithTheToolsOwnWords) {
     serve({{.name = "Office"}});
     struct Case {
@@ -125,6 +230,7 @@ TEST_F(RealCups, AMissingQueueFailsWithTheToolsOwnWords) {
         {Fix::makeDefault("Nowhere", "Nowhere"), "lpoptions: Unknown printer or class."},
         {Fix::deleteQueue("Nowhere", "Nowhere"), "lpadmin: The printer or class does not exist."},
         {Fix::printTestPage("Nowhere"), "lp: Error - The printer or class does not exist."},
+        {Fix::acceptJobs("Nowhere"), "cupsaccept: Operation failed: client-error-not-found"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(apply(c.fix), Outcome::failed(c.reason)) << c.reason;
@@ -152,19 +258,7 @@ TEST_F(RealCups, APrintServiceWantingAPasswordGetsNone) {
 
 TEST_F(RealCups, AnUnprivilegedUserMayNotDeleteAQueue) {
     serve({{.name = "Office"}});
-    // The fix runs in a child that has become nobody; its exit status carries the verdict.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                       ::setresuid(65534, 65534, 65534) == 0;
-        ::_exit(!dropped                                                                 ? 2
-                : apply(Fix::deleteQueue("Office", "Office")) == Outcome::notPermitted() ? 0
-                                                                                         : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(refusedToNobody(Fix::deleteQueue("Office", "Office")));
     EXPECT_NE(look("Office"), std::nullopt);
 }
 

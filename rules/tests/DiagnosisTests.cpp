@@ -29,10 +29,14 @@ TEST(Fix, LabelsAndWhatThrowsSomethingAway) {
     for (const Fix& fix :
          {Fix::resumeQueue("q"), Fix::makeDefault("q", "Q"), Fix::findCartridges({}, "q"),
           Fix::findDriver(std::nullopt, "q"), Fix::printTestPage("q"), Fix::guidance("add-printer"),
-          Fix::lookAgain(), Fix::openSoftwareUpdate(), Fix::allowLocalNetwork()}) {
+          Fix::lookAgain(), Fix::openSoftwareUpdate(), Fix::allowLocalNetwork(),
+          Fix::acceptJobs("q"), Fix::setUpDriverless("q"), Fix::releaseJobs("q")}) {
         EXPECT_FALSE(fix.isDestructive()) << fix.label();
         EXPECT_EQ(fix.reassurance(), std::nullopt) << fix.label();
     }
+    EXPECT_EQ(Fix::acceptJobs("q").label(), "Take printing again");
+    EXPECT_EQ(Fix::setUpDriverless("q").label(), "Set it up again without extra software");
+    EXPECT_EQ(Fix::releaseJobs("q").label(), "Let it print");
     EXPECT_TRUE(Fix::cancelJobs("q").isDestructive());
     EXPECT_TRUE(Fix::deleteQueue("q", "Q").isDestructive());
     EXPECT_TRUE(Fix::deleteQueue("q", "Q").reassurance()->starts_with("Nothing happens"));

@@ -147,6 +147,13 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         withQueue([](Queue& q) {
             q.reasons = {StateReason::recorded("odd", ReasonSeverity::warning, "odd-error")};
         }),
+        withQueue([](Queue& q) {
+            q.acceptingJobs = false;
+            q.stateMessage = "Rejecting Jobs";
+            q.heldJobs = 2;
+            q.jobsWaitingForPassword = 1;
+            q.failedJobs = std::numeric_limits<std::int64_t>::min();
+        }),
     };
     for (double age : {0.1, 1.0 / 3.0, 1.0, 86400.000001, 1e-310, -0.5,
                        std::numeric_limits<double>::max(), 9007199254740993.0, 1e21})
@@ -222,6 +229,16 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[0].markers[0].colorHex: required key is missing"},
              {"/queues/0/oldestJobAge", "95",
               "queues[0].oldestJobAge: expected a number but found a string"},
+             {"/queues/1/acceptingJobs", "no",
+              "queues[1].acceptingJobs: expected a boolean but found a string"},
+             {"/queues/1/stateMessage", 0,
+              "queues[1].stateMessage: expected a string but found a number"},
+             {"/queues/1/heldJobs", true,
+              "queues[1].heldJobs: expected an integer but found a boolean"},
+             {"/queues/1/jobsWaitingForPassword", 0.5,
+              "queues[1].jobsWaitingForPassword: expected an integer but found a fraction"},
+             {"/queues/1/failedJobs", json::array(),
+              "queues[1].failedJobs: expected an integer but found an array"},
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},
@@ -286,6 +303,42 @@ TEST(Recording, IgnoresUnknownKeysAndExtrasInsideDiscovery) {
     auto world = Recording::decode(document.dump());
     EXPECT_EQ(world.discovery, Discovery(SawNothing{}));
     EXPECT_EQ(world.queues[0], officeLaser());
+}
+
+// Facts a recording may leave out: each is written only when it differs from
+// what its absence means, so older recordings read as the same world.
+TEST(Recording, WritesQueueFactsOnlyWhenTheyDifferFromTheirAbsence) {
+    struct Case {
+        const char* key;
+        void (*change)(Queue&);
+        json written;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"acceptingJobs", [](Queue& q) { q.acceptingJobs = false; }, false},
+             {"stateMessage", [](Queue& q) { q.stateMessage = "Filter failed"; }, "Filter failed"},
+             {"heldJobs", [](Queue& q) { q.heldJobs = 3; }, 3},
+             {"jobsWaitingForPassword", [](Queue& q) { q.jobsWaitingForPassword = 1; }, 1},
+             {"failedJobs", [](Queue& q) { q.failedJobs = 2; }, 2},
+         }) {
+        auto usual = json::parse(*Recording::encode(paperOut()));
+        EXPECT_FALSE(usual["queues"][0].contains(c.key)) << c.key;
+        PrinterWorld world = paperOut();
+        c.change(world.queues[0]);
+        auto text = *Recording::encode(world);
+        EXPECT_EQ(json::parse(text)["queues"][0][c.key], c.written) << c.key;
+        EXPECT_EQ(Recording::decode(text), world) << c.key;
+        // Absent and null both read as the usual value.
+        EXPECT_EQ(
+            Recording::decode(exampleWith((std::string("/queues/0/") + c.key).c_str(), nullptr))
+                .queues[0],
+            officeLaser())
+            << c.key;
+        EXPECT_EQ(Recording::decode(
+                      exampleWith((std::string("/queues/0/") + c.key).c_str(), json(nullptr)))
+                      .queues[0],
+                  officeLaser())
+            << c.key;
+    }
 }
 
 // A key written twice counts with its last value.

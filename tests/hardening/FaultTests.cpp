@@ -21,18 +21,18 @@
 
 using namespace std::chrono_literals;
 
-// The probe's one job query goes through here (the test is linked with
-// --wrap=cupsGetJobs), so a test can change the print service between the
+// The probe's requests go through here (the test is linked with
+// --wrap=cupsDoRequest), so a test can change the print service between the
 // listing of the queues and the reading of their jobs.
 namespace {
 std::function<void()> beforeJobQuery;
 } // namespace
 
-extern "C" int __real_cupsGetJobs(cups_job_t** jobs, const char* name, int mine, int whichjobs);
-extern "C" int __wrap_cupsGetJobs(cups_job_t** jobs, const char* name, int mine, int whichjobs) {
-    if (beforeJobQuery)
+extern "C" ipp_t* __real_cupsDoRequest(http_t* http, ipp_t* request, const char* resource);
+extern "C" ipp_t* __wrap_cupsDoRequest(http_t* http, ipp_t* request, const char* resource) {
+    if (beforeJobQuery && ippGetOperation(request) == IPP_OP_GET_JOBS)
         std::exchange(beforeJobQuery, nullptr)();
-    return __real_cupsGetJobs(jobs, name, mine, whichjobs);
+    return __real_cupsDoRequest(http, request, resource);
 }
 
 namespace tonerwise {

@@ -44,6 +44,29 @@ void deleteOrphanedNamespaces() {
     }
 }
 
+void writeAvahiConfiguration(const std::filesystem::path& file) {
+    std::ofstream(file) << R"([server]
+use-ipv4=yes
+use-ipv6=no
+allow-interfaces=lo
+enable-dbus=yes
+ratelimit-interval-usec=0
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-workstation=no
+publish-hinfo=no
+[reflector]
+enable-reflector=no
+)";
+}
+
+std::string busAddress(const std::filesystem::path& socket) {
+    return "unix:path=" + socket.string();
+}
+
+} // namespace
+
 void writeBusConfiguration(const std::filesystem::path& file, const std::filesystem::path& socket) {
     std::ofstream(file)
         << R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -74,29 +97,6 @@ void writeBusConfiguration(const std::filesystem::path& file, const std::filesys
 </busconfig>
 )";
 }
-
-void writeAvahiConfiguration(const std::filesystem::path& file) {
-    std::ofstream(file) << R"([server]
-use-ipv4=yes
-use-ipv6=no
-allow-interfaces=lo
-enable-dbus=yes
-ratelimit-interval-usec=0
-[wide-area]
-enable-wide-area=no
-[publish]
-publish-workstation=no
-publish-hinfo=no
-[reflector]
-enable-reflector=no
-)";
-}
-
-std::string busAddress(const std::filesystem::path& socket) {
-    return "unix:path=" + socket.string();
-}
-
-} // namespace
 
 NetworkNamespace::NetworkNamespace(Loopback loopback) : name_(freshNamespaceName()) {
     deleteOrphanedNamespaces();

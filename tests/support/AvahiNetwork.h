@@ -24,6 +24,10 @@ namespace tonerwise::harness {
 // A network namespace with its loopback up, or with no interface up at all,
 // where nothing can be sent even to this namespace's own addresses; deleted on
 // destruction, or by the next one made after its test process died.
+// A D-Bus system bus configuration listening on `socket`, for Avahi and
+// for anything that only needs a bus to connect to.
+void writeBusConfiguration(const std::filesystem::path& file, const std::filesystem::path& socket);
+
 class NetworkNamespace {
   public:
     enum class Loopback { up, down };

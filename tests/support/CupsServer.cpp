@@ -65,6 +65,8 @@ void CupsServer::layOut() const {
         conf << "Accepting " << (q.accepting ? "Yes" : "No") << '\n';
         if (q.locked)
             conf << "OpPolicy locked\n";
+        if (!q.errorPolicy.empty())
+            conf << "ErrorPolicy " << q.errorPolicy << '\n';
         if (!q.markerNames.empty())
             conf << "Attribute marker-names " << attributeList(q.markerNames) << '\n';
         if (!q.markerColors.empty())
@@ -78,7 +80,7 @@ void CupsServer::layOut() const {
         if (!q.makeAndModel.empty()) {
             // Without a filter line cupsd reports cups-missing-filter-warning.
             std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*NickName: \"" << q.makeAndModel
-                               << "\"\n*cupsFilter: \"*/* 0 -\"\n";
+                               << "\"\n*cupsFilter: \"" << q.filter << "\"\n";
         }
     }
 }
@@ -132,10 +134,15 @@ void CupsServer::useInThisProcess() const {
     cupsSetServer(nullptr);
 }
 
-int CupsServer::submitJob(const std::string& queue) {
-    auto document = folder_ / "job.txt";
-    std::ofstream(document) << "A test job.\n";
-    auto result = runToEnd({"lp", "-d", queue, document}, environment());
+int CupsServer::submitJob(const std::string& queue, const std::vector<std::string>& options,
+                          const std::filesystem::path& document) {
+    auto text = folder_ / "job.txt";
+    if (document.empty())
+        std::ofstream(text) << "A test job.\n";
+    std::vector<std::string> argv{"lp", "-d", queue};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(document.empty() ? text : document);
+    auto result = runToEnd(argv, environment());
     // "request id is Office-3 (1 file(s))"
     auto at = result.output.find("request id is ");
     auto dash = result.output.find_last_of('-', result.output.find(" (", at));

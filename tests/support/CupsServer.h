@@ -41,6 +41,10 @@ struct QueueFixture {
     std::vector<std::string> markerLevels;
     bool accepting = true;
     bool locked = false; // operator operations and cancels are refused, even to root
+    // With a PPD, its driver line: "*/* 0 -" passes everything through;
+    // "text/plain 0 /path/program" runs that program on text.
+    std::string filter = "*/* 0 -";
+    std::string errorPolicy; // empty: cupsd's own choice
 };
 
 class CupsServer {
@@ -82,8 +86,10 @@ class CupsServer {
     std::filesystem::path socket() const { return folder_ / "run/cups.sock"; }
     pid_t pid() const { return cupsd_ ? cupsd_->pid() : -1; }
 
-    // "lp -d queue" as this process's user; returns the job id.
-    int submitJob(const std::string& queue);
+    // "lp -d queue [options] document" as this process's user; returns the
+    // job id. No document: a line of text.
+    int submitJob(const std::string& queue, const std::vector<std::string>& options = {},
+                  const std::filesystem::path& document = {});
 
   private:
     void layOut() const;

@@ -26,6 +26,9 @@ Item {
             model: actionRow.actions
             PushButton {
                 required property var modelData
+                // A long label at a large text size wraps rather than
+                // running past the card.
+                width: Math.min(implicitWidth, flow.width)
                 text: modelData.label
                 width: Math.min(implicitWidth, flow.width)
                 filled: modelData.filled
