@@ -204,15 +204,6 @@ class Object {
         return std::string(value->string());
     }
 
-    std::optional<bool> optionalBoolean(std::string_view key) const {
-        auto value = optional(key);
-        if (!value)
-            return std::nullopt;
-        if (value->type() != Type::boolean)
-            wrongType(at(key), "a boolean", *value);
-        return value->boolean();
-    }
-
     std::optional<double> optionalNumber(std::string_view key) const {
         auto value = optional(key);
         if (!value)

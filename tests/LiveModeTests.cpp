@@ -4,8 +4,8 @@
 #include "app/LiveModes.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
-#include "tests/support/LiveRun.h"
 #include "tests/support/IppPrinter.h"
+#include "tests/support/LiveRun.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -157,7 +157,8 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
         std::string dumped;
         auto deadline = std::chrono::steady_clock::now() + 90s;
         do {
-            auto dump = tonerwise(network.networkNamespace(), {"--dump", "--offline"}, environment);
+            auto dump =
+                tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"}, environment);
             ASSERT_TRUE(dump.exited(0)) << describe(dump);
             dumped = dump.out;
             auto world = parsed(dump);
@@ -176,7 +177,7 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
         if (std::string(c.queue) == "Missing") {
             EXPECT_EQ(queue["reasons"][0]["raw"], "cups-missing-filter-warning");
         }
-        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
         ASSERT_TRUE(check.exited(0)) << describe(check);
         EXPECT_TRUE(check.out.starts_with(std::string(c.headline) + "\n")) << check.out;
     }
