@@ -122,7 +122,8 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
 // A fix that would run one of the print tools on a real queue.
 bool runsATool(const Fix& fix) {
     return fix.is<Fix::ResumeQueue>() || fix.is<Fix::CancelJobs>() || fix.is<Fix::MakeDefault>() ||
-           fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>();
+           fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
+           fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>();
 }
 
 // Every text gathered, each with where it came from.
@@ -252,15 +253,18 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     std::set<std::string> expectedKinds{
         "no-printers",         "paused",       "stuck-jobs",         "not-answering",
         "printer-off-network", "vpn-blocking", "cannot-see-network", "duplicate-",
-        "generic-driver-",     "supplies-low", "print-service-down", "discovery-unavailable"};
+        "generic-driver-",     "supplies-low", "print-service-down", "discovery-unavailable",
+        "not-connected",       "printer-moved"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 
     // The tool fixes, refused before any tool runs.
-    for (const Fix& refused : {Fix::resumeQueue("-Office"), Fix::cancelJobs("-Office"),
-                               Fix::deleteQueue("-Office", "Office"),
-                               Fix::makeDefault("Office Printer", "Office Printer"),
-                               Fix::printTestPage(""), Fix::printTestPage("-Office")}) {
+    for (const Fix& refused :
+         {Fix::resumeQueue("-Office"), Fix::cancelJobs("-Office"),
+          Fix::deleteQueue("-Office", "Office"),
+          Fix::makeDefault("Office Printer", "Office Printer"), Fix::printTestPage(""),
+          Fix::printTestPage("-Office"), Fix::useAddress("Office", "file:///etc/passwd"),
+          Fix::setUpPrinter("Office\n", "ipp://192.0.2.7/")}) {
         texts.add("refused", refused);
         apply("refused", refused);
     }

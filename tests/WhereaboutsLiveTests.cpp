@@ -171,11 +171,13 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     printer->stop();
     printer.reset();
     // The same make and model announced again, at another port of the far side.
-    network.publish({{"Office Laser",
-                      "_ipp._tcp",
-                      8632,
-                      {"ty=Acme Laser 100", "UUID=4f6e3b2a-0000-4000-8000-0000000000a1",
-                       "pdl=image/pwg-raster"}}});
+    auto published =
+        network.publish({{"Office Laser",
+                          "_ipp._tcp",
+                          8632,
+                          {"ty=Acme Laser 100", "UUID=4f6e3b2a-0000-4000-8000-0000000000a1",
+                           "pdl=image/pwg-raster"}}});
+    ASSERT_EQ(published, std::vector<std::string>{"Office Laser"}) << "the old one is still there";
     const std::string announcedURI =
         "dnssd://Office%20Laser._ipp._tcp.local/?uuid=4f6e3b2a-0000-4000-8000-0000000000a1";
     for (const auto& uri : uris) {

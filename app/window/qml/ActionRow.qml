@@ -23,6 +23,7 @@ Item {
             PushButton {
                 required property var modelData
                 text: modelData.label
+                width: Math.min(implicitWidth, flow.width)
                 filled: modelData.filled
                 large: actionRow.large
                 onClicked: actionRow.pressed(modelData.kind)

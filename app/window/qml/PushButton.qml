@@ -24,6 +24,8 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideNone
+        // A label named after a printer can be longer than the row it sits in.
+        wrapMode: Text.Wrap
     }
 
     // Fusion's frame stays for every kind; the filled kind covers it.
