@@ -4,6 +4,7 @@
 #include "app/LiveModes.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/LiveRun.h"
 #include "tests/support/RunProgram.h"
 
 #include <cmath>
@@ -19,28 +20,10 @@ using harness::AvahiNetwork;
 using harness::CupsServer;
 using harness::Environment;
 using harness::NetworkNamespace;
+using testing::combined;
 using testing::describe;
 using testing::ProgramResult;
-
-Environment combined(std::initializer_list<Environment> parts) {
-    Environment result;
-    for (const auto& part : parts) {
-        result.set.insert(result.set.end(), part.set.begin(), part.set.end());
-        result.unset.insert(result.unset.end(), part.unset.begin(), part.unset.end());
-    }
-    // No display of any kind: the headless modes must not need one.
-    result.unset.insert(result.unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
-    return result;
-}
-
-// The binary, run inside the namespace.
-ProgramResult tonerwise(const NetworkNamespace& place, std::vector<std::string> arguments,
-                        const Environment& environment) {
-    auto argv = place.inside({testing::tonerwiseBinary()});
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing::runProgram(
-        "/usr/sbin/ip", {.arguments = {argv.begin() + 1, argv.end()}, .environment = environment});
-}
+using testing::tonerwiseInside;
 
 nlohmann::json parsed(const ProgramResult& result) {
     return nlohmann::json::parse(result.out);
@@ -70,8 +53,8 @@ TEST(LiveModes, ARecordingReplaysToWhatCheckPrinted) {
     network.publish({{"Office Laser", "_ipp._tcp"}, {"Kitchen TV", "_airplay._tcp"}});
     auto environment = combined({cups.environment(), network.environment()});
 
-    auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
-    auto dump = tonerwise(network.networkNamespace(), {"--dump"}, environment);
+    auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
+    auto dump = tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
     ASSERT_TRUE(check.exited(0)) << describe(check);
     ASSERT_TRUE(dump.exited(0)) << describe(dump);
     EXPECT_EQ(check.err, "");
@@ -92,8 +75,8 @@ TEST(LiveModes, DumpIsByteIdenticalRunAfterRun) {
     network.publish({{"Kitchen TV", "_airplay._tcp"}});
     auto environment = combined({cups.environment(), network.environment()});
 
-    auto first = tonerwise(network.networkNamespace(), {"--dump"}, environment);
-    auto second = tonerwise(network.networkNamespace(), {"--dump"}, environment);
+    auto first = tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
+    auto second = tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
     ASSERT_TRUE(first.exited(0)) << describe(first);
     EXPECT_EQ(first.out, second.out);
     EXPECT_EQ(first.out.back(), '\n');
@@ -112,7 +95,7 @@ TEST(LiveModes, OfflineDumpRecordsNotCheckedAndStartsNoBrowse) {
     for (auto arguments :
          {std::vector<std::string>{"--dump", "--offline"}, {"--dump", "x", "--offline"}}) {
         auto start = std::chrono::steady_clock::now();
-        auto dump = tonerwise(place, arguments, environment);
+        auto dump = tonerwiseInside(place, arguments, environment);
         ASSERT_TRUE(dump.exited(0)) << describe(dump);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 4s); // the browse alone is 4 s
         EXPECT_EQ(parsed(dump)["discovery"],
@@ -122,7 +105,7 @@ TEST(LiveModes, OfflineDumpRecordsNotCheckedAndStartsNoBrowse) {
     EXPECT_FALSE(bus.wasCalled());
 
     // Only --dump takes it: --check still browses.
-    auto check = tonerwise(place, {"--check", "--offline"}, environment);
+    auto check = tonerwiseInside(place, {"--check", "--offline"}, environment);
     EXPECT_TRUE(check.exited(0)) << describe(check);
     EXPECT_TRUE(bus.wasCalled());
 }
@@ -130,8 +113,8 @@ TEST(LiveModes, OfflineDumpRecordsNotCheckedAndStartsNoBrowse) {
 TEST(LiveModes, CheckWithNoQueuesSaysSoAndSucceeds) {
     CupsServer cups({});
     AvahiNetwork network(AvahiNetwork::Daemon::absent); // nothing to see, at once
-    auto check = tonerwise(network.networkNamespace(), {"--check"},
-                           combined({cups.environment(), network.environment()}));
+    auto check = tonerwiseInside(network.networkNamespace(), {"--check"},
+                                 combined({cups.environment(), network.environment()}));
     ASSERT_TRUE(check.exited(0)) << describe(check);
     EXPECT_EQ(check.out.substr(0, check.out.find('\n')), "There's no printer set up yet");
     EXPECT_EQ(check.err, "");
@@ -156,8 +139,8 @@ TEST(LiveModes, DiscoveryThatCannotRunIsToldFromOneThatSeesNothing) {
          }) {
         AvahiNetwork network(daemon);
         auto environment = combined({cups.environment(), network.environment()});
-        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
-        auto dump = tonerwise(network.networkNamespace(), {"--dump"}, environment);
+        auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
+        auto dump = tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
         ASSERT_TRUE(check.exited(0)) << describe(check);
         ASSERT_TRUE(dump.exited(0)) << describe(dump);
         EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
@@ -174,13 +157,13 @@ TEST(LiveModes, TheLinkOfARealNamespace) {
     place.run({"ip", "address", "add", "10.99.0.2/24", "dev", "tun0"});
     auto environment = combined({cups.environment()});
 
-    auto noRoute = tonerwise(place, {"--dump", "--offline"}, environment);
+    auto noRoute = tonerwiseInside(place, {"--dump", "--offline"}, environment);
     ASSERT_TRUE(noRoute.exited(0)) << describe(noRoute);
     EXPECT_EQ(parsed(noRoute)["link"],
               nlohmann::json::parse(R"({"kind": "unknown", "vpnActive": false})"));
 
     place.run({"ip", "route", "add", "default", "dev", "tun0"});
-    auto tunnel = tonerwise(place, {"--dump", "--offline"}, environment);
+    auto tunnel = tonerwiseInside(place, {"--dump", "--offline"}, environment);
     ASSERT_TRUE(tunnel.exited(0)) << describe(tunnel);
     EXPECT_EQ(parsed(tunnel)["link"],
               nlohmann::json::parse(R"({"kind": "unknown", "vpnActive": true})"));

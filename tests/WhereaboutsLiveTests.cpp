@@ -6,6 +6,7 @@
 #include "app/Fixes.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/LiveRun.h"
 #include "tests/support/OutcomePrinting.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TemporaryFolder.h"
@@ -29,8 +30,10 @@ using harness::ChildProcess;
 using harness::CupsServer;
 using harness::Environment;
 using harness::NetworkNamespace;
+using testing::combined;
 using testing::describe;
 using testing::ProgramResult;
+using testing::tonerwiseInside;
 
 constexpr const char* printerAddress = "192.0.2.20";
 constexpr const char* printerPort = "8631";
@@ -97,24 +100,6 @@ int freeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-Environment combined(std::initializer_list<Environment> parts) {
-    Environment result;
-    for (const auto& part : parts) {
-        result.set.insert(result.set.end(), part.set.begin(), part.set.end());
-        result.unset.insert(result.unset.end(), part.unset.begin(), part.unset.end());
-    }
-    result.unset.insert(result.unset.end(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
-    return result;
-}
-
-ProgramResult tonerwise(const NetworkNamespace& place, std::vector<std::string> arguments,
-                        const Environment& environment) {
-    auto argv = place.inside({testing::tonerwiseBinary()});
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return testing::runProgram(
-        "/usr/sbin/ip", {.arguments = {argv.begin() + 1, argv.end()}, .environment = environment});
-}
-
 std::string lpstat(const CupsServer& cups, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "lpstat");
     return harness::runToEnd(arguments, cups.environment()).output;
@@ -125,7 +110,7 @@ nlohmann::json dumpUntil(const NetworkNamespace& place, const Environment& envir
                          const std::function<bool(const nlohmann::json&)>& ready) {
     nlohmann::json last;
     for (int tries = 0; tries < 5; ++tries) {
-        auto dump = tonerwise(place, {"--dump"}, environment);
+        auto dump = tonerwiseInside(place, {"--dump"}, environment);
         if (!dump.exited(0))
             throw std::runtime_error(describe(dump));
         last = nlohmann::json::parse(dump.out);
@@ -133,6 +118,18 @@ nlohmann::json dumpUntil(const NetworkNamespace& place, const Environment& envir
             break;
     }
     return last;
+}
+
+// The default queue "Office" prints to the URI, on a cupsd that knows dnssd:
+// URIs too, so that a fix may point the queue at an announcement.
+std::unique_ptr<CupsServer> officeAt(const std::string& uri) {
+    return std::make_unique<CupsServer>(
+        std::vector<harness::QueueFixture>{{.name = "Office",
+                                            .info = "Office Laser",
+                                            .deviceURI = uri,
+                                            .isDefault = true,
+                                            .makeAndModel = "Acme Laser 100"}},
+        "", CupsServer::Access::open, CupsServer::Backends::withDnssd);
 }
 
 TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
@@ -146,13 +143,8 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
 
     auto announcedOnce = [](const nlohmann::json& dump) { return dump.contains("announced"); };
     for (const auto& uri : uris) {
-        CupsServer cups({{.name = "Office",
-                          .info = "Office Laser",
-                          .deviceURI = uri,
-                          .isDefault = true,
-                          .makeAndModel = "Acme Laser 100"}},
-                        {}, CupsServer::Access::open, CupsServer::Backends::withDnssd);
-        auto environment = combined({cups.environment(), network.environment()});
+        auto cups = officeAt(uri);
+        auto environment = combined({cups->environment(), network.environment()});
         auto dump = dumpUntil(network.networkNamespace(), environment, announcedOnce);
         EXPECT_EQ(dump["queues"][0]["deviceFound"], true) << uri;
         ASSERT_EQ(dump["announced"].size(), 1u) << dump.dump(2);
@@ -164,7 +156,7 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
 
         if (!uri.starts_with("ipp:")) // cupsd stops a queue whose backend it lacks
             continue;
-        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
         EXPECT_EQ(check.out, "Your printer looks fine to me.\n");
     }
 
@@ -181,29 +173,24 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     const std::string announcedURI =
         "dnssd://Office%20Laser._ipp._tcp.local/?uuid=4f6e3b2a-0000-4000-8000-0000000000a1";
     for (const auto& uri : uris) {
-        CupsServer cups({{.name = "Office",
-                          .info = "Office Laser",
-                          .deviceURI = uri,
-                          .isDefault = true,
-                          .makeAndModel = "Acme Laser 100"}},
-                        {}, CupsServer::Access::open, CupsServer::Backends::withDnssd);
-        auto environment = combined({cups.environment(), network.environment()});
-        auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+        auto cups = officeAt(uri);
+        auto environment = combined({cups->environment(), network.environment()});
+        auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
         EXPECT_NE(check.out.find("Your printer has moved to a new address"), std::string::npos)
             << check.out;
         EXPECT_NE(check.out.find("[ Find it at its new address ]"), std::string::npos);
 
-        cups.useInThisProcess();
+        cups->useInThisProcess();
         EXPECT_EQ(Fixes::apply(Fix::useAddress("Office", announcedURI)),
                   Fixes::Outcome::success("Found it. Try printing again."));
-        EXPECT_EQ(lpstat(cups, {"-v", "Office"}), "device for Office: " + announcedURI + "\n");
+        EXPECT_EQ(lpstat(*cups, {"-v", "Office"}), "device for Office: " + announcedURI + "\n");
     }
 
     // Nothing announced and nothing answering: the printer is asleep or off.
     network.killDaemon();
     CupsServer cups({{.name = "Office", .deviceURI = uris[0], .isDefault = true}});
     auto environment = combined({cups.environment(), network.environment()});
-    auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+    auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
     EXPECT_NE(check.out.find("Your printer isn't answering"), std::string::npos) << check.out;
     fs::remove_all(spool);
 }
@@ -221,7 +208,7 @@ TEST(WhereaboutsLive, AnOfflineDumpMakesNoConnection) {
     auto environment = combined({cups.environment(), network.environment()});
 
     long before = wire.sent();
-    auto dump = tonerwise(network.networkNamespace(), {"--dump", "--offline"}, environment);
+    auto dump = tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"}, environment);
     ASSERT_TRUE(dump.exited(0)) << describe(dump);
     EXPECT_EQ(wire.sent(), before);
     EXPECT_EQ(dump.out.find("deviceFound"), std::string::npos) << dump.out;
@@ -247,7 +234,7 @@ TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
         startPrinter({}, network, spool, {"-n", "localhost", "-p", port}, {}, "127.0.0.1", port);
     CupsServer cups({});
     auto environment = combined({cups.environment(), network.environment()});
-    auto check = tonerwise(network.networkNamespace(), {"--check"}, environment);
+    auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
     EXPECT_NE(check.out.find("There's no printer set up yet"), std::string::npos) << check.out;
 
     cups.useInThisProcess();
