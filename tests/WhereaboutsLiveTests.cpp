@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -54,11 +55,22 @@ class FarSide {
     }
     const NetworkNamespace& far() const { return far_; }
 
-    // Packets the near side has sent down the wire.
-    long sent() const {
-        auto read =
-            harness::runToEnd(near_.inside({"cat", "/sys/class/net/near0/statistics/tx_packets"}));
-        return std::stol(read.output);
+    // TCP connections the near side has begun (its kernel's ActiveOpens).
+    // Not the wire's packet count: the kernel sends on a fresh link by itself
+    // (IPv6 neighbour discovery).
+    long connectionsBegun() const {
+        auto read = harness::runToEnd(near_.inside({"cat", "/proc/net/snmp"}));
+        std::istringstream lines(read.output);
+        std::string names, values;
+        while (std::getline(lines, names) && std::getline(lines, values))
+            if (names.starts_with("Tcp:")) {
+                std::istringstream name(names), value(values);
+                std::string key, number;
+                while (name >> key && value >> number)
+                    if (key == "ActiveOpens")
+                        return std::stol(number);
+            }
+        throw std::runtime_error("no TCP counters in /proc/net/snmp: " + read.output);
     }
 
   private:
@@ -207,17 +219,17 @@ TEST(WhereaboutsLive, AnOfflineDumpMakesNoConnection) {
                       .isDefault = true}});
     auto environment = combined({cups.environment(), network.environment()});
 
-    long before = wire.sent();
+    long before = wire.connectionsBegun();
     auto dump = tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"}, environment);
     ASSERT_TRUE(dump.exited(0)) << describe(dump);
-    EXPECT_EQ(wire.sent(), before);
+    EXPECT_EQ(wire.connectionsBegun(), before);
     EXPECT_EQ(dump.out.find("deviceFound"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find("announced"), std::string::npos) << dump.out;
 
     // Allowed, the same dump connects.
     auto allowed = dumpUntil(network.networkNamespace(), environment,
                              [](const nlohmann::json& d) { return d.contains("announced"); });
-    EXPECT_GT(wire.sent(), before);
+    EXPECT_GT(wire.connectionsBegun(), before);
     EXPECT_EQ(allowed["queues"][0]["deviceFound"], true);
     fs::remove_all(spool);
 }
