@@ -78,6 +78,19 @@ class FarSide {
     NetworkNamespace far_;
 };
 
+// Where the printer keeps the pages it takes; gone with the test, whatever
+// becomes of it.
+struct Spool {
+    fs::path path = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 // ippeveprinter "Office Laser" (Acme Laser 100, IPP Everywhere), announced
 // through the network's Avahi, once it accepts connections at the address
 // as seen from `from`; stopped by its PID.
@@ -147,8 +160,8 @@ std::unique_ptr<CupsServer> officeAt(const std::string& uri) {
 TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     AvahiNetwork network;
     FarSide wire(network);
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
-    auto printer = startPrinter(wire.far().inside({}), network, spool, {"-p", printerPort},
+    Spool spool;
+    auto printer = startPrinter(wire.far().inside({}), network, spool.path, {"-p", printerPort},
                                 network.inside({}), printerAddress, printerPort);
     const std::string at = std::string(printerAddress) + ":" + printerPort;
     const std::vector<std::string> uris{"ipp://" + at + "/ipp/print", "socket://" + at};
@@ -204,15 +217,14 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     auto environment = combined({cups.environment(), network.environment()});
     auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
     EXPECT_NE(check.out.find("Your printer isn't answering"), std::string::npos) << check.out;
-    fs::remove_all(spool);
 }
 
 // --dump --offline sends nothing, not even to the printer's address.
 TEST(WhereaboutsLive, AnOfflineDumpMakesNoConnection) {
     AvahiNetwork network;
     FarSide wire(network);
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
-    auto printer = startPrinter(wire.far().inside({}), network, spool, {"-p", printerPort},
+    Spool spool;
+    auto printer = startPrinter(wire.far().inside({}), network, spool.path, {"-p", printerPort},
                                 network.inside({}), printerAddress, printerPort);
     CupsServer cups({{.name = "Office",
                       .deviceURI = "socket://" + std::string(printerAddress) + ":" + printerPort,
@@ -231,19 +243,18 @@ TEST(WhereaboutsLive, AnOfflineDumpMakesNoConnection) {
                              [](const nlohmann::json& d) { return d.contains("announced"); });
     EXPECT_GT(wire.connectionsBegun(), before);
     EXPECT_EQ(allowed["queues"][0]["deviceFound"], true);
-    fs::remove_all(spool);
 }
 
 // No printer set up, an IPP Everywhere one announced: its fix sets it up as
 // the default, and a page then reaches the printer.
 TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
     AvahiNetwork network;
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
+    Spool spool;
     // On this machine's loopback, where the private cupsd reaches it too.
     const std::string port = std::to_string(freeLoopbackPort());
     const std::string uri = "ipp://localhost:" + port + "/ipp/print";
-    auto printer =
-        startPrinter({}, network, spool, {"-n", "localhost", "-p", port}, {}, "127.0.0.1", port);
+    auto printer = startPrinter({}, network, spool.path, {"-n", "localhost", "-p", port}, {},
+                                "127.0.0.1", port);
     CupsServer cups({});
     auto environment = combined({cups.environment(), network.environment()});
     auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
@@ -276,12 +287,11 @@ TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
     ASSERT_EQ(sent.status, 0) << sent.output;
     bool arrived = false;
     for (int i = 0; i < 150 && !arrived; ++i) {
-        for (const auto& entry : fs::directory_iterator(spool))
+        for (const auto& entry : fs::directory_iterator(spool.path))
             arrived = arrived || entry.path().extension() == ".jpg";
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(arrived) << "the page never reached the printer";
-    fs::remove_all(spool);
 }
 
 } // namespace
