@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -54,16 +55,40 @@ class FarSide {
     }
     const NetworkNamespace& far() const { return far_; }
 
-    // Packets the near side has sent down the wire.
-    long sent() const {
-        auto read =
-            harness::runToEnd(near_.inside({"cat", "/sys/class/net/near0/statistics/tx_packets"}));
-        return std::stol(read.output);
+    // TCP connections the near side has begun (its kernel's ActiveOpens).
+    // Not the wire's packet count: the kernel sends on a fresh link by itself
+    // (IPv6 neighbour discovery).
+    long connectionsBegun() const {
+        auto read = harness::runToEnd(near_.inside({"cat", "/proc/net/snmp"}));
+        std::istringstream lines(read.output);
+        std::string names, values;
+        while (std::getline(lines, names) && std::getline(lines, values))
+            if (names.starts_with("Tcp:")) {
+                std::istringstream name(names), value(values);
+                std::string key, number;
+                while (name >> key && value >> number)
+                    if (key == "ActiveOpens")
+                        return std::stol(number);
+            }
+        throw std::runtime_error("no TCP counters in /proc/net/snmp: " + read.output);
     }
 
   private:
     const NetworkNamespace& near_;
     NetworkNamespace far_;
+};
+
+// Where the printer keeps the pages it takes; gone with the test, whatever
+// becomes of it.
+struct Spool {
+    fs::path path = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
+    Spool() = default;
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
 };
 
 // ippeveprinter "Office Laser" (Acme Laser 100, IPP Everywhere), announced
@@ -135,8 +160,8 @@ std::unique_ptr<CupsServer> officeAt(const std::string& uri) {
 TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     AvahiNetwork network;
     FarSide wire(network);
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
-    auto printer = startPrinter(wire.far().inside({}), network, spool, {"-p", printerPort},
+    Spool spool;
+    auto printer = startPrinter(wire.far().inside({}), network, spool.path, {"-p", printerPort},
                                 network.inside({}), printerAddress, printerPort);
     const std::string at = std::string(printerAddress) + ":" + printerPort;
     const std::vector<std::string> uris{"ipp://" + at + "/ipp/print", "socket://" + at};
@@ -192,46 +217,44 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
     auto environment = combined({cups.environment(), network.environment()});
     auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
     EXPECT_NE(check.out.find("Your printer isn't answering"), std::string::npos) << check.out;
-    fs::remove_all(spool);
 }
 
 // --dump --offline sends nothing, not even to the printer's address.
 TEST(WhereaboutsLive, AnOfflineDumpMakesNoConnection) {
     AvahiNetwork network;
     FarSide wire(network);
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
-    auto printer = startPrinter(wire.far().inside({}), network, spool, {"-p", printerPort},
+    Spool spool;
+    auto printer = startPrinter(wire.far().inside({}), network, spool.path, {"-p", printerPort},
                                 network.inside({}), printerAddress, printerPort);
     CupsServer cups({{.name = "Office",
                       .deviceURI = "socket://" + std::string(printerAddress) + ":" + printerPort,
                       .isDefault = true}});
     auto environment = combined({cups.environment(), network.environment()});
 
-    long before = wire.sent();
+    long before = wire.connectionsBegun();
     auto dump = tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"}, environment);
     ASSERT_TRUE(dump.exited(0)) << describe(dump);
-    EXPECT_EQ(wire.sent(), before);
+    EXPECT_EQ(wire.connectionsBegun(), before);
     EXPECT_EQ(dump.out.find("deviceFound"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find("announced"), std::string::npos) << dump.out;
 
     // Allowed, the same dump connects.
     auto allowed = dumpUntil(network.networkNamespace(), environment,
                              [](const nlohmann::json& d) { return d.contains("announced"); });
-    EXPECT_GT(wire.sent(), before);
+    EXPECT_GT(wire.connectionsBegun(), before);
     EXPECT_EQ(allowed["queues"][0]["deviceFound"], true);
-    fs::remove_all(spool);
 }
 
 // No printer set up, an IPP Everywhere one announced: its fix sets it up as
 // the default, and a page then reaches the printer.
 TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
     AvahiNetwork network;
-    auto spool = harness::makeTemporaryFolder("tonerwise-spool-XXXXXX");
+    Spool spool;
     // On this machine's loopback, where the private cupsd reaches it too.
     const std::string port = std::to_string(freeLoopbackPort());
     const std::string uri = "ipp://localhost:" + port + "/ipp/print";
-    auto printer =
-        startPrinter({}, network, spool, {"-n", "localhost", "-p", port}, {}, "127.0.0.1", port);
+    auto printer = startPrinter({}, network, spool.path, {"-n", "localhost", "-p", port}, {},
+                                "127.0.0.1", port);
     CupsServer cups({});
     auto environment = combined({cups.environment(), network.environment()});
     auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
@@ -264,12 +287,11 @@ TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
     ASSERT_EQ(sent.status, 0) << sent.output;
     bool arrived = false;
     for (int i = 0; i < 150 && !arrived; ++i) {
-        for (const auto& entry : fs::directory_iterator(spool))
+        for (const auto& entry : fs::directory_iterator(spool.path))
             arrived = arrived || entry.path().extension() == ".jpg";
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_TRUE(arrived) << "the page never reached the printer";
-    fs::remove_all(spool);
 }
 
 } // namespace
