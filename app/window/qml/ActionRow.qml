@@ -30,7 +30,6 @@ Item {
                 // running past the card.
                 width: Math.min(implicitWidth, flow.width)
                 text: modelData.label
-                width: Math.min(implicitWidth, flow.width)
                 filled: modelData.filled
                 large: actionRow.large
                 working: actionRow.running === actionRow.position + "/" + modelData.kind
