@@ -1,9 +1,9 @@
 #include "CloudHelper.h"
 
-#include "AppInfo.h"
 #include "HelperPrompt.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
+#include "appinfo/AppInfo.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #include "LocalModelServer.h"
 
-#include "AppInfo.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
+#include "appinfo/AppInfo.h"
 
 #include <QCoroNetworkReply>
 #include <QHostAddress>

@@ -4,8 +4,8 @@
 // LAUNCHED_NS: the wall clock in nanoseconds just before this program was
 // started. Prints the milliseconds since then, the peak resident size in KiB
 // after that frame, and the renderer that drew it.
-#include "app/CommandLineMode.h"
-#include "app/window/TonerwiseApp.h"
+#include "cli/CommandLineMode.h"
+#include "window/TonerwiseApp.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -62,12 +62,11 @@ int main(int argc, char** argv) {
     // diagnosis; the render thread, if any, reads only these two flags.
     std::atomic<bool> diagnosed{false}, synchronised{false};
     std::atomic<long long> drawnAt{0};
-    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged, [&] {
-        diagnosed = !composition.model->checking();
-    });
+    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged,
+                     [&] { diagnosed = !composition.model->checking(); });
     QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window,
-        [&] { synchronised = diagnosed.load(); }, Qt::DirectConnection);
+        window, &QQuickWindow::afterSynchronizing, window, [&] { synchronised = diagnosed.load(); },
+        Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {
