@@ -4,7 +4,7 @@
 // LAUNCHED_NS: the wall clock in nanoseconds just before this program was
 // started. Prints the milliseconds since then, the peak resident size in KiB
 // after that frame, and the renderer that drew it.
-#include "cli/CommandLineMode.h"
+#include "cli/RecordingFile.h"
 #include "window/TonerwiseApp.h"
 
 #include <QGuiApplication>
@@ -49,7 +49,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long launched = std::stoll(argv[2]);
-    auto services = ReplayServices::make(CommandLineMode::readRecording(argv[1]));
+    auto world = RecordingFile::read(argv[1]);
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&world)) {
+        std::fprintf(stderr, "%s\n", unreadable->reason.c_str());
+        return 1;
+    }
+    auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication application(argc, argv);
     auto composition = TonerwiseApp::compose(std::move(services));

@@ -1,11 +1,10 @@
 #include "CommandLineMode.h"
 
 #include "LiveModes.h"
+#include "RecordingFile.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
 #include "Usage.h"
-#include "WholeFile.h"
-#include "rules/Recording.h"
 #include "rules/Rules.h"
 
 #include <algorithm>
@@ -37,18 +36,6 @@ bool run(const std::vector<std::string>& arguments) {
     return false;
 }
 
-PrinterWorld readRecording(const std::string& path) {
-    // One byte past the longest recording is enough for the decoder to refuse it.
-    auto bytes = WholeFile::read(path, Recording::maxSize + 1);
-    if (!bytes)
-        StandardStreams::exitWith(1, "can't read " + path);
-    try {
-        return Recording::decode(*bytes);
-    } catch (const Recording::DecodingError& error) {
-        StandardStreams::exitWith(1, std::string("not a Tonerwise recording: ") + error.what());
-    }
-}
-
 namespace {
 
 // Ends the process when no world came back: one line on standard error,
@@ -74,7 +61,10 @@ void dump(bool replayable) {
 }
 
 void replay(const std::string& path) {
-    StandardStreams::printLine(render(Rules::diagnose(readRecording(path))));
+    auto read = RecordingFile::read(path);
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&read))
+        StandardStreams::exitWith(1, unreadable->reason);
+    StandardStreams::printLine(render(Rules::diagnose(std::get<PrinterWorld>(read))));
 }
 
 namespace {

@@ -17,10 +17,6 @@ void check();
 void dump(bool replayable);
 void replay(const std::string& path);
 
-// The recording at path; ends the process with status 1 and one line on
-// standard error when it cannot be read or is not a recording.
-PrinterWorld readRecording(const std::string& path);
-
 // The text form of a diagnosis, without a trailing line feed, safe to write
 // to a terminal (TerminalText::shown).
 std::string render(const Diagnosis& diagnosis);

@@ -1,7 +1,5 @@
 #include "TonerwiseApp.h"
 
-#include "cli/CommandLineMode.h"
-
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -28,11 +26,14 @@ Composition compose(Services services) {
     return {std::move(model), std::move(stuckFlows)};
 }
 
-Services servicesFromEnvironment() {
+std::variant<Services, RecordingFile::Unreadable> servicesFromEnvironment() {
     auto recording = qEnvironmentVariable("TONERWISE_REPLAY");
     if (recording.isEmpty())
         return LiveServices::make();
-    return ReplayServices::make(CommandLineMode::readRecording(recording.toStdString()));
+    auto read = RecordingFile::read(recording.toStdString());
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&read))
+        return std::move(*unreadable);
+    return ReplayServices::make(std::move(std::get<PrinterWorld>(read)));
 }
 
 QObject* load(QQmlApplicationEngine& engine, const Composition& composition) {
@@ -95,7 +96,12 @@ std::unique_ptr<QGuiApplication> startPlatform(int& argc, char** argv) {
 
 int run(int argc, char** argv) {
     // Read before anything else, so a bad recording is one line and status 1.
-    auto services = servicesFromEnvironment();
+    auto chosen = servicesFromEnvironment();
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&chosen)) {
+        std::fprintf(stderr, "%s\n", unreadable->reason.c_str());
+        return 1;
+    }
+    auto services = std::move(std::get<Services>(chosen));
     if (!displayNamed()) {
         std::fprintf(stderr, "%s\n", noDisplay);
         return 1;

@@ -3,10 +3,12 @@
 
 #include "DiagnosisModel.h"
 #include "Services.h"
+#include "cli/RecordingFile.h"
 #include "stuck/StuckFlowMaker.h"
 
 #include <QVariantMap>
 #include <memory>
+#include <variant>
 
 class QQmlApplicationEngine;
 class QObject;
@@ -26,9 +28,8 @@ struct Composition {
 Composition compose(Services services);
 
 // The services the environment asks for: a recording's when TONERWISE_REPLAY
-// names one (a file that is not a recording ends the process with status 1
-// and one line, as --replay does), otherwise this computer's.
-Services servicesFromEnvironment();
+// names one, otherwise this computer's; or why the recording gives none.
+std::variant<Services, RecordingFile::Unreadable> servicesFromEnvironment();
 
 // Loads the window into `engine`; returns it, or null when it could not be made.
 QObject* load(QQmlApplicationEngine& engine, const Composition& composition);

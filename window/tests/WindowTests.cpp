@@ -1,6 +1,6 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
-#include "cli/CommandLineMode.h"
+#include "cli/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
 #include "window/TonerwiseApp.h"
 #include "window/stuck/StuckFlow.h"
@@ -71,8 +71,10 @@ void states() {
 
 std::unique_ptr<Shown> show(const QString& recording, const QString& then,
                             QSize size = {640, 800}) {
-    auto services =
-        ReplayServices::make(CommandLineMode::readRecording(source(recording).toStdString()));
+    auto world = RecordingFile::read(source(recording).toStdString());
+    if (!std::holds_alternative<PrinterWorld>(world))
+        return nullptr;
+    auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
     if (then == "fail")
         services.apply = [](const Fix&) { return Fixes::Outcome::failed("cupsenable: no answer"); };
     if (then == "refuse")

@@ -2,7 +2,7 @@
 //   window-picture SOURCE_FOLDER STATE OUTPUT.png
 //   window-picture SOURCE_FOLDER --list        the states, one a line
 // scripts/screenshots draws every state it lists.
-#include "cli/CommandLineMode.h"
+#include "cli/RecordingFile.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Workspace.h"
 #include "tests/support/FakeLanguageModel.h"
@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,8 +218,12 @@ Services servicesFor(const State& state, const std::string& source) {
         return {[] { return never.future(); },
                 [](const Fix&) { return Fixes::Outcome::success(""); }};
     }
-    auto services =
-        ReplayServices::make(CommandLineMode::readRecording(source + "/" + state.recording));
+    auto world = RecordingFile::read(source + "/" + state.recording);
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&world)) {
+        std::fprintf(stderr, "%s\n", unreadable->reason.c_str());
+        std::exit(1);
+    }
+    auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
     if (state.outcome)
         services.apply = [outcome = *state.outcome](const Fix&) { return outcome; };
     return services;
