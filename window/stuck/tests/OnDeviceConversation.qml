@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tonerwise.Window
+import "../../../tests/support/TreeWalk.js" as TreeWalk
 
 TestCase {
     id: testCase
@@ -25,15 +26,7 @@ TestCase {
         return found
     }
     function turns(panel) {
-        const found = []
-        const walk = item => {
-            if (item.objectName === "turn")
-                found.push(item.text)
-            for (let i = 0; i < (item.children || []).length; ++i)
-                walk(item.children[i])
-        }
-        walk(panel)
-        return found
+        return TreeWalk.named(panel, "turn").map(item => item.text)
     }
 
     function test_theAssistantOnThisComputerAnswers() {

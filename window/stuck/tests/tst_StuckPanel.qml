@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Tonerwise.Window
+import "../../../tests/support/TreeWalk.js" as TreeWalk
 
 TestCase {
     id: testCase
@@ -27,13 +28,6 @@ TestCase {
     function child(panel, name) {
         const found = findChild(panel, name)
         verify(found, name)
-        return found
-    }
-    function named(item, name) {
-        let found = item.objectName === name ? [item] : []
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i)
-            found = found.concat(named(children[i], name))
         return found
     }
     function inside(item, panel) {
@@ -147,7 +141,7 @@ TestCase {
         keyClick(Qt.Key_Return)
         compare(draft.text, "")
         compare(desk.questions, asked + 1)
-        const turns = named(panel, "turn").map(label => label.text)
+        const turns = TreeWalk.named(panel, "turn").map(label => label.text)
         compare(turns.length, 4)
         compare(turns[2], "Ok")
     }
@@ -171,7 +165,7 @@ TestCase {
         mouseClick(child(panel, "localOption"))
         keyClick("<"); keyClick("i"); keyClick(">")
         keyClick(Qt.Key_Return)
-        const turns = named(panel, "turn")
+        const turns = TreeWalk.named(panel, "turn")
         compare(turns.map(turn => turn.text).slice(1), [answer, "<i>", answer])
         for (const turn of turns)
             compare(turn.textFormat, Text.PlainText)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tonerwise.Window
+import "../../../tests/support/TreeWalk.js" as TreeWalk
 
 // What a user does on the screen, clicked through.
 TestCase {
@@ -63,17 +64,9 @@ TestCase {
         return view
     }
 
-    function everything(item, found) {
-        found = found || []
-        for (let i = 0; i < item.children.length; ++i) {
-            found.push(item.children[i])
-            everything(item.children[i], found)
-        }
-        return found
-    }
     // The whole window, the dialog's layer included.
     function shown() {
-        return everything(test.Window.window.contentItem).filter(item => item.visible)
+        return TreeWalk.descendants(test.Window.window.contentItem).filter(item => item.visible)
     }
     function isButton(item) {
         return typeof item.clicked === "function" && item.text !== undefined
