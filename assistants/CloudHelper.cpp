@@ -1,10 +1,10 @@
 #include "CloudHelper.h"
 
-#include "AppInfo.h"
 #include "Exchange.h"
 #include "HelperPrompt.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
+#include "appinfo/AppInfo.h"
 
 #include <QNetworkRequest>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "LocalHelper.h"
 
-#include "AppInfo.h"
 #include "HelperPrompt.h"
 #include "LanguageModel.h"
+#include "appinfo/AppInfo.h"
 
 namespace tonerwise {
 

@@ -1,9 +1,9 @@
 #include "LocalModelServer.h"
 
-#include "AppInfo.h"
 #include "Exchange.h"
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
+#include "appinfo/AppInfo.h"
 
 #include <QHostAddress>
 #include <QThread>

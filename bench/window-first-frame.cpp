@@ -4,8 +4,8 @@
 // LAUNCHED_NS: the wall clock in nanoseconds just before this program was
 // started. Prints the milliseconds since then, the peak resident size in KiB
 // after that frame, and the renderer that drew it.
-#include "app/CommandLineMode.h"
-#include "app/window/TonerwiseApp.h"
+#include "cli/RecordingFile.h"
+#include "window/TonerwiseApp.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -49,7 +49,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long launched = std::stoll(argv[2]);
-    auto services = ReplayServices::make(CommandLineMode::readRecording(argv[1]));
+    auto world = RecordingFile::read(argv[1]);
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&world)) {
+        std::fprintf(stderr, "%s\n", unreadable->reason.c_str());
+        return 1;
+    }
+    auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication application(argc, argv);
     auto composition = TonerwiseApp::compose(std::move(services));
@@ -62,12 +67,11 @@ int main(int argc, char** argv) {
     // diagnosis; the render thread, if any, reads only these two flags.
     std::atomic<bool> diagnosed{false}, synchronised{false};
     std::atomic<long long> drawnAt{0};
-    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged, [&] {
-        diagnosed = !composition.model->checking();
-    });
+    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged,
+                     [&] { diagnosed = !composition.model->checking(); });
     QObject::connect(
-        window, &QQuickWindow::afterSynchronizing, window,
-        [&] { synchronised = diagnosed.load(); }, Qt::DirectConnection);
+        window, &QQuickWindow::afterSynchronizing, window, [&] { synchronised = diagnosed.load(); },
+        Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [&] {

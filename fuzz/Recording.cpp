@@ -4,9 +4,9 @@
 #include "rules/Recording.h"
 
 #include "Require.h"
-#include "app/CommandLineMode.h"
-#include "app/Support.h"
-#include "app/TerminalText.h"
+#include "cli/CommandLineMode.h"
+#include "cli/TerminalText.h"
+#include "desktop/Support.h"
 #include "rules/Rules.h"
 
 #include <cstdint>

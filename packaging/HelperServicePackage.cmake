@@ -2,7 +2,7 @@
 # the component helper-service, which a plain `cmake --install` leaves out.
 # Included by CMakeLists.txt, which has read the release from the metadata.
 set(service_package ${PROJECT_SOURCE_DIR}/helper-service/package)
-set(service_doc share/doc/tonerwise-helper-service)
+set(service_doc ${CMAKE_INSTALL_DATADIR}/doc/tonerwise-helper-service)
 set(service_manual ${CMAKE_CURRENT_BINARY_DIR}/tonerwise-helper-service.8)
 set(TONERWISE_HELPER_CONFIG_PATH /etc/tonerwise-helper-service.json)
 configure_file(${service_package}/tonerwise-helper-service.8.in ${service_manual} @ONLY)
@@ -14,9 +14,9 @@ set(component COMPONENT helper-service EXCLUDE_FROM_ALL)
 install(FILES ${service_package}/tonerwise-helper-service.service
         DESTINATION lib/systemd/system ${component})
 install(FILES ${service_package}/tonerwise-helper-service.json DESTINATION /etc ${component})
-install(FILES ${service_manual} DESTINATION share/man/man8 ${component})
+install(FILES ${service_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man8 ${component})
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${service_doc} ${component})
-tonerwise_debian_documents(share/man/man8/tonerwise-helper-service.8
+tonerwise_debian_documents(${CMAKE_INSTALL_MANDIR}/man8/tonerwise-helper-service.8
                            ${CMAKE_CURRENT_BINARY_DIR}/helper-service-changelog
                            tonerwise-helper-service ${component})
 

@@ -1,7 +1,7 @@
 // --check and --dump against the real print service (a private cupsd) and a
 // private local network (a namespace with its own Avahi), so no browse ever
 // leaves the machine's own namespace.
-#include "app/LiveModes.h"
+#include "cli/LiveModes.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/IppPrinter.h"

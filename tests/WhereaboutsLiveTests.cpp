@@ -3,7 +3,7 @@
 // private Avahi, on the far side of a veth pair between two namespaces made
 // here, and a private cupsd. Every packet stays inside those namespaces or on
 // loopback.
-#include "app/Fixes.h"
+#include "desktop/Fixes.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/LiveRun.h"

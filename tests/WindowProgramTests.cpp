@@ -269,12 +269,27 @@ TEST(Window, TheInstalledProgramFindsItsWindowLibrary) {
 }
 
 TEST(Window, AReplayThatIsNotARecordingStopsBeforeAnyWindow) {
-    auto result = testing::runProgram(
-        testing::tonerwiseBinary(),
-        {.environment = {.set = {{"TONERWISE_REPLAY", "/nonexistent/world.json"},
-                                 {"QT_QPA_PLATFORM", "offscreen"}}}});
-    EXPECT_TRUE(result.exited(1)) << testing::describe(result);
-    EXPECT_EQ(result.err, "can't read /nonexistent/world.json\n");
+    // The same lines as --replay's.
+    auto folder = harness::makeTemporaryFolder("tonerwise-replay-XXXXXX");
+    auto notARecording = (folder / "world.json").string();
+    std::ofstream(notARecording) << "{}";
+    struct Case {
+        std::string path;
+        std::string line;
+    };
+    for (const auto& [path, line] : std::vector<Case>{
+             {"/nonexistent/world.json", "can't read /nonexistent/world.json\n"},
+             {notARecording, "not a Tonerwise recording: queues: required key is missing\n"},
+         }) {
+        auto result =
+            testing::runProgram(testing::tonerwiseBinary(),
+                                {.environment = {.set = {{"TONERWISE_REPLAY", path},
+                                                         {"QT_QPA_PLATFORM", "offscreen"}}}});
+        EXPECT_TRUE(result.exited(1)) << path << ": " << testing::describe(result);
+        EXPECT_EQ(result.out, "") << path;
+        EXPECT_EQ(result.err, line) << path;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // language model: the still-stuck panel's conversation, two questions long,
 // as the window shows it.
 #include "ServiceProcess.h"
-#include "app/window/stuck/StuckFlow.h"
 #include "assistants/HelperPrompt.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/stuck/StuckFlow.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

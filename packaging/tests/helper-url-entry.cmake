@@ -1,12 +1,12 @@
 # cmake -DSOURCE_DIR=... -DOUT=... -P helper-url-entry.cmake: the information
 # file written with and without TONERWISE_HELPER_URL is JSON, with the
 # address as TonerwiseHelperURL only when one is given.
-include(${SOURCE_DIR}/app/HelperURL.cmake)
+include(${SOURCE_DIR}/tonerwise/HelperURL.cmake)
 set(PROJECT_VERSION 1.2.3)
 set(TONERWISE_SUPPORT_EMAIL help@example.org)
 foreach(url "" "https://helper.example.org/ask?x=1&y=2")
     tonerwise_helper_url_entry(TONERWISE_HELPER_URL_ENTRY "${url}")
-    configure_file(${SOURCE_DIR}/app/tonerwise-info.json.in ${OUT} @ONLY)
+    configure_file(${SOURCE_DIR}/tonerwise/tonerwise-info.json.in ${OUT} @ONLY)
     file(READ ${OUT} info)
     string(JSON version ERROR_VARIABLE error GET "${info}" CFBundleShortVersionString)
     if(error OR NOT version STREQUAL "1.2.3")

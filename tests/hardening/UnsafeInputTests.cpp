@@ -4,9 +4,9 @@
 // unchanged, and reaches the print tools as one argument, or not at all where
 // it would read as an option. The text rendering alone, written to a terminal,
 // shows control characters as U+FFFD.
-#include "app/CommandLineMode.h"
-#include "app/Fixes.h"
-#include "app/Support.h"
+#include "cli/CommandLineMode.h"
+#include "desktop/Fixes.h"
+#include "desktop/Support.h"
 #include "probes/CupsProbe.h"
 #include "probes/DiscoveryProbe.h"
 #include "probes/Probe.h"

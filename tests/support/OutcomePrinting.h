@@ -1,7 +1,7 @@
 // Readable outcomes in test failures.
 #pragma once
 
-#include "app/Outcome.h"
+#include "desktop/Outcome.h"
 
 #include <ostream>
 

@@ -1,0 +1,114 @@
+#include "CommandLineMode.h"
+
+#include "LiveModes.h"
+#include "RecordingFile.h"
+#include "StandardStreams.h"
+#include "TerminalText.h"
+#include "Usage.h"
+#include "rules/Rules.h"
+
+#include <algorithm>
+
+namespace tonerwise::CommandLineMode {
+
+bool run(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return false;
+    const std::string& mode = arguments.front();
+    if (mode == "--dump") {
+        dump(std::find(arguments.begin(), arguments.end(), "--offline") != arguments.end());
+        return true;
+    }
+    if (mode == "--replay") {
+        if (arguments.size() < 2)
+            StandardStreams::exitWith(2, "usage: tonerwise --replay <file.json>");
+        replay(arguments[1]);
+        return true;
+    }
+    if (mode == "--check") {
+        check();
+        return true;
+    }
+    if (mode == "--help" || mode == "--version") {
+        StandardStreams::printLine(mode == "--help" ? Usage::help() : Usage::version());
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Ends the process when no world came back: one line on standard error,
+// nothing on standard output.
+PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
+    auto collected = LiveModes::collect(policy);
+    if (!collected.world)
+        StandardStreams::exitWith(1, "couldn't look at this computer: " + collected.problem);
+    return std::move(*collected.world);
+}
+
+} // namespace
+
+void check() {
+    StandardStreams::printLine(render(Rules::diagnose(collectedOrExit(Probe::Allowed{}))));
+}
+
+void dump(bool replayable) {
+    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
+                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
+    if (!LiveModes::writeRecording(collectedOrExit(policy)))
+        StandardStreams::exitWith(1);
+}
+
+void replay(const std::string& path) {
+    auto read = RecordingFile::read(path);
+    if (auto* unreadable = std::get_if<RecordingFile::Unreadable>(&read))
+        StandardStreams::exitWith(1, unreadable->reason);
+    StandardStreams::printLine(render(Rules::diagnose(std::get<PrinterWorld>(read))));
+}
+
+namespace {
+
+void addFix(std::vector<std::string>& lines, std::string_view indent, const Finding& finding) {
+    if (finding.fix)
+        lines.push_back(std::string(indent) + "[ " + finding.fix->label() + " ]");
+}
+
+} // namespace
+
+std::string render(const Diagnosis& diagnosis) {
+    if (diagnosis.isEmpty())
+        return "Your printer looks fine to me.";
+
+    std::vector<std::string> lines;
+    if (const auto& blocking = diagnosis.blocking()) {
+        lines.push_back(blocking->headline);
+        if (blocking->detail)
+            lines.push_back("  " + *blocking->detail);
+        if (blocking->confidence != Confidence::certain)
+            lines.push_back("  (my best guess, not a certainty)");
+        addFix(lines, "  ", *blocking);
+    }
+    if (const auto& others = diagnosis.others(); !others.empty()) {
+        if (!lines.empty())
+            lines.emplace_back();
+        lines.push_back(others.size() == 1 ? "One other thing I noticed"
+                                           : "Other things I noticed");
+        for (const auto& finding : others) {
+            lines.push_back("  \u00b7 " + finding.headline);
+            if (finding.detail)
+                lines.push_back("    " + *finding.detail);
+            addFix(lines, "    ", finding);
+        }
+    }
+
+    std::string text;
+    for (const auto& line : lines) {
+        if (&line != &lines.front())
+            text += '\n';
+        text += line;
+    }
+    return TerminalText::shown(text);
+}
+
+} // namespace tonerwise::CommandLineMode

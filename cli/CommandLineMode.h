@@ -1,0 +1,24 @@
+// The headless modes: --check, --dump [--offline], --replay FILE, --help and
+// --version.
+#pragma once
+
+#include "rules/Diagnosis.h"
+
+#include <string>
+#include <vector>
+
+namespace tonerwise::CommandLineMode {
+
+// Handles the arguments (without the program path) when the first one names
+// a mode, and returns whether it did. Failing modes end the process themselves.
+bool run(const std::vector<std::string>& arguments);
+
+void check();
+void dump(bool replayable);
+void replay(const std::string& path);
+
+// The text form of a diagnosis, without a trailing line feed, safe to write
+// to a terminal (TerminalText::shown).
+std::string render(const Diagnosis& diagnosis);
+
+} // namespace tonerwise::CommandLineMode

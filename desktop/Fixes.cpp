@@ -1,0 +1,256 @@
+#include "Fixes.h"
+
+#include "NetworkFixes.h"
+#include "RunTool.h"
+#include "TestPage.h"
+#include "Workspace.h"
+#include "appinfo/AppInfo.h"
+#include "probes/PrinterAnswer.h"
+#include "rules/Overloaded.h"
+#include "rules/Rules.h"
+
+#include <QString>
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
+
+namespace tonerwise::Fixes {
+
+namespace {
+
+constexpr const char* cupsenable = "/usr/sbin/cupsenable";
+constexpr const char* cancel = "/usr/bin/cancel";
+constexpr const char* lpoptions = "/usr/bin/lpoptions";
+constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+constexpr const char* lp = "/usr/bin/lp";
+constexpr const char* cupsaccept = "/usr/sbin/cupsaccept";
+
+// A queue name beginning with "-" would be read as an option, so it never
+// reaches a tool.
+std::optional<Outcome> refuseOptionLike(const char* tool, const std::string& queue) {
+    if (!queue.starts_with('-'))
+        return std::nullopt;
+    return Outcome::failed(queue + ": not passed to " + tool +
+                           ", a queue name beginning with \"-\" would be read as an option");
+}
+
+// lpoptions keeps the default in a file where a blank ends the name: it
+// reports success for a name with blanks, but the default then names no queue.
+std::optional<Outcome> refuseUnkeptDefault(const std::string& queue) {
+    if (queue.find_first_of(" \t\n\v\f\r") == std::string::npos)
+        return std::nullopt;
+    return Outcome::failed(queue + ": not passed to " + lpoptions +
+                           ", which cannot keep a default whose name has blanks in it");
+}
+
+Outcome runOnQueue(const ToolRunner& run, const char* tool, const std::string& queue,
+                   const std::vector<std::string>& arguments, const std::string& success) {
+    if (auto refused = refuseOptionLike(tool, queue))
+        return *refused;
+    return run(tool, arguments, success);
+}
+
+bool isWebAddress(const std::string& address) {
+    QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
+}
+
+// Settings pages have no fixed address here; the information file names them.
+void openSettingsPage(const char* key) {
+    if (auto address = AppInfo::string(key); address && !address->empty())
+        Workspace::open(*address);
+}
+
+Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
+    if (queue.empty())
+        return Outcome::failed("I couldn't work out which printer to send it to.");
+    if (auto refused = refuseOptionLike(lp, queue))
+        return *refused;
+    // A page that could not be written safely is not printed: the path might
+    // then lead somewhere else.
+    auto page = writeTestPage();
+    if (!page.problem.empty())
+        return Outcome::failed(page.problem);
+    return run(lp, {"-d", queue, page.path}, "I've sent a test page.");
+}
+
+Outcome findDriver(const Fix::FindDriver& fix) {
+    if (fix.maker && isWebAddress(fix.maker->driverURL)) {
+        Workspace::open(fix.maker->driverURL);
+        return Outcome::success(fix.maker->name +
+                                "'s support page is open. Find your model, download the software, "
+                                "then come back and press \"Check again\".");
+    }
+    Workspace::open(detail::searchAddress(fix.query));
+    return Outcome::success("I don't recognise the make, so that's a search rather than their own "
+                            "page \u2014 look for the maker's own website in the results.");
+}
+
+bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
+    auto jobs = PrinterAnswer::jobs(queue);
+    return std::any_of(jobs.begin(), jobs.end(),
+                       [&](const JobListing::Job& job) { return job.id == id && wanted(job); });
+}
+
+// Every job of the queue the check would count, let go one by one with `how`
+// ("resume" for a held job, "restart" for one its driver stopped). Jobs this
+// account may not touch are left; only when it may touch none is that a
+// refusal.
+Outcome letGo(const ToolRunner& run, const std::string& queue,
+              bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
+    bool released = false;
+    bool refused = false;
+    for (const auto& job : PrinterAnswer::jobs(queue)) {
+        if (!wanted(job))
+            continue;
+        Outcome outcome = run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
+        // A job the service moved on by itself meanwhile needs nothing more.
+        if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
+            return outcome;
+        (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
+    }
+    return refused && !released ? Outcome::notPermitted() : Outcome::success(success);
+}
+
+Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lp, queue))
+        return *refused;
+    return letGo(
+        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
+        "It's printing now.");
+}
+
+// The print service builds the new setup in the background and, now and then,
+// keeps the old driver: the setup counts only once the queue names the new one.
+bool namesDriverlessSetup(const std::string& queue) {
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + seconds(8);
+    do {
+        auto now = PrinterAnswer::setting(queue);
+        if (now && now->makeAndModel.ends_with(" - IPP Everywhere"))
+            return true;
+        std::this_thread::sleep_for(milliseconds(200));
+    } while (steady_clock::now() < deadline);
+    return false;
+}
+
+Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lpadmin, queue))
+        return *refused;
+    auto setting = PrinterAnswer::setting(queue);
+    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
+        std::string makeAndModel = setting ? setting->makeAndModel : "";
+        return findDriver(
+            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+    }
+    const std::string success = "It's set up again. I'll send your waiting pages now.";
+    constexpr int attempts = 3;
+    bool done = false;
+    for (int attempt = 0; attempt < attempts && !done; ++attempt) {
+        Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+        if (!outcome.is<Outcome::Success>())
+            return outcome;
+        done = namesDriverlessSetup(queue);
+    }
+    if (!done)
+        return Outcome::failed(queue + ": still set up with its old driver after " +
+                               std::to_string(attempts) + " runs of lpadmin -m everywhere");
+    // A job the old driver stopped stays stopped until it is started afresh.
+    Outcome restarted = letGo(
+        run, queue,
+        [](const JobListing::Job& job) {
+            return job.failedInDriver() && job.state == JobListing::JobState::stopped;
+        },
+        "restart", success);
+    if (!restarted.is<Outcome::Success>())
+        return restarted;
+    return letGo(
+        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+}
+
+} // namespace
+
+Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
+    return Fixes::apply(fix, [toolLimit](const std::string& path,
+                                         const std::vector<std::string>& arguments,
+                                         const std::string& success) {
+        return runTool(path, arguments, success, toolLimit);
+    });
+}
+
+Outcome apply(const Fix& fix, const ToolRunner& run) {
+    return std::visit(
+        Overloaded{
+            [&](const Fix::ResumeQueue& f) {
+                return runOnQueue(run, cupsenable, f.queue, {f.queue},
+                                  "Printing has started again.");
+            },
+            [&](const Fix::CancelJobs& f) {
+                return runOnQueue(run, cancel, f.queue, {"-a", f.queue},
+                                  "The stuck pages have been thrown away.");
+            },
+            [&](const Fix::MakeDefault& f) {
+                if (auto refused = refuseUnkeptDefault(f.queue))
+                    return *refused;
+                return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
+                                  f.displayName + " is now the one your printing goes to.");
+            },
+            [&](const Fix::DeleteQueue& f) {
+                return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
+                                  "The duplicate listing for " + f.displayName +
+                                      " is gone. Your printer is untouched.");
+            },
+            [&](const Fix::PrintTestPage& f) { return printTestPage(run, f.queue); },
+            [](const Fix::FindDriver& f) { return findDriver(f); },
+            [](const Fix::FindCartridges& f) {
+                Workspace::open(detail::searchAddress(f.query));
+                return Outcome::success("");
+            },
+            [](const Fix::OpenSoftwareUpdate&) {
+                openSettingsPage(AppInfo::softwareUpdateURLKey);
+                return Outcome::success(
+                    "Software Update is open. If it offers anything for your printer it will say "
+                    "so \u2014 install it, then press \"Check again\".");
+            },
+            [](const Fix::AllowLocalNetwork&) {
+                openSettingsPage(AppInfo::localNetworkURLKey);
+                return Outcome::success(
+                    "The page that opened explains how to let this computer see your network. Once "
+                    "that's done, press \"Check again\".");
+            },
+            [](const Fix::Guidance&) { return Outcome::success(""); },
+            [](const Fix::LookAgain&) { return Outcome::success(""); },
+            [&](const Fix::AcceptJobs& f) {
+                return runOnQueue(run, cupsaccept, f.queue, {f.queue},
+                                  "It's taking printing again.");
+            },
+            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
+            [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
+            [&](const Fix::UseAddress& f) {
+                if (auto refused = refuseNetworkURI(f.uri))
+                    return *refused;
+                return runOnQueue(run, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
+                                  "Found it. Try printing again.");
+            },
+            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
+        },
+        fix.action);
+}
+
+namespace detail {
+
+std::string searchAddress(const std::string& text) {
+    // Everything but the unreserved characters is escaped, "+" too: a search
+    // engine reads a bare "+" in a query as a blank.
+    QUrl url(QStringLiteral("https://duckduckgo.com/"));
+    url.setQuery(QStringLiteral("q=") +
+                     QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(text))),
+                 QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+} // namespace detail
+
+} // namespace tonerwise::Fixes

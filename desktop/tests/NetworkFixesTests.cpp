@@ -1,0 +1,126 @@
+#include "desktop/NetworkFixes.h"
+#include "tests/support/CupsServer.h"
+#include "tests/support/OutcomePrinting.h"
+
+#include <gtest/gtest.h>
+
+namespace tonerwise::Fixes {
+namespace {
+
+struct Call {
+    std::string path;
+    std::vector<std::string> arguments;
+    bool operator==(const Call&) const = default;
+};
+
+// Stands in for the tools: records each call and answers as told.
+struct Tools {
+    std::vector<Call> calls;
+    std::vector<Outcome> answers; // in call order; success with the given text after them
+
+    ToolRunner runner() {
+        return [this](const std::string& path, const std::vector<std::string>& arguments,
+                      const std::string& success) {
+            calls.push_back({path, arguments});
+            return calls.size() <= answers.size() ? answers[calls.size() - 1]
+                                                  : Outcome::success(success);
+        };
+    }
+};
+
+TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
+    struct Case {
+        Fix fix;
+        std::vector<Call> calls;
+        const char* message;
+    };
+    const char* uri = "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22";
+    for (const auto& [fix, calls, message] : std::initializer_list<Case>{
+             {Fix::useAddress("Office", uri),
+              {{"/usr/sbin/lpadmin", {"-p", "Office", "-v", uri}}},
+              "Found it. Try printing again."},
+             {Fix::setUpPrinter("Office Laser", uri),
+              {{"/usr/sbin/lpadmin", {"-p", "Office_Laser", "-E", "-v", uri, "-m", "everywhere"}},
+               {"/usr/sbin/lpadmin", {"-d", "Office_Laser"}}},
+              "It's set up. Try printing again."},
+             {Fix::setUpPrinter("-x B\u00fcro (2nd floor)", "ipps://192.0.2.7/ipp/print"),
+              {{"/usr/sbin/lpadmin",
+                {"-p", "-x_B_ro__2nd_floor_", "-E", "-v", "ipps://192.0.2.7/ipp/print", "-m",
+                 "everywhere"}},
+               {"/usr/sbin/lpadmin", {"-d", "-x_B_ro__2nd_floor_"}}},
+              "It's set up. Try printing again."},
+         }) {
+        Tools tools;
+        EXPECT_EQ(Fixes::apply(fix, tools.runner()), Outcome::success(message)) << fix.label();
+        EXPECT_EQ(tools.calls, calls) << fix.label();
+    }
+}
+
+TEST(NetworkFixes, AFailedSetUpMakesNothingTheDefault) {
+    for (const Outcome& refused :
+         {Outcome::notPermitted(), Outcome::failed("lpadmin: Unable to connect")}) {
+        Tools tools;
+        tools.answers = {refused};
+        EXPECT_EQ(
+            Fixes::apply(Fix::setUpPrinter("Office", "ipp://192.0.2.7/ipp/print"), tools.runner()),
+            refused);
+        EXPECT_EQ(tools.calls.size(), 1u);
+    }
+}
+
+// What came from the network never reaches a tool unless it is a printer's address.
+TEST(NetworkFixes, RefuseWhatIsNotAPrintersAddress) {
+    for (const std::string uri : std::vector<std::string>{
+             "file:///etc/passwd", "-E", "socket://192.0.2.7", "ipp://192.0.2.7/\n-x", "dnssd://",
+             "", "IPP://x", "ipp://x\x7f", "dnssd://a\tb._ipp._tcp.local/"}) {
+        for (const Fix& fix : {Fix::useAddress("Office", uri), Fix::setUpPrinter("Office", uri)}) {
+            Tools tools;
+            auto outcome = Fixes::apply(fix, tools.runner());
+            EXPECT_EQ(outcome, Outcome::failed(uri + ": not passed to /usr/sbin/lpadmin, not the "
+                                                     "address of a printer on the network"))
+                << uri;
+            EXPECT_TRUE(tools.calls.empty()) << uri;
+        }
+    }
+    for (const std::string& name :
+         std::vector<std::string>{"", "Office\nLaser", std::string("Nul\0x", 5)}) {
+        Tools tools;
+        EXPECT_TRUE(Fixes::apply(Fix::setUpPrinter(name, "ipp://192.0.2.7/"), tools.runner())
+                        .is<Outcome::Failed>());
+        EXPECT_TRUE(tools.calls.empty());
+    }
+    Tools tools;
+    EXPECT_TRUE(Fixes::apply(Fix::useAddress("-x", "ipp://192.0.2.7/"), tools.runner())
+                    .is<Outcome::Failed>());
+    EXPECT_TRUE(tools.calls.empty());
+}
+
+TEST(NetworkFixes, QueueNamesKeepClearOfTakenOnes) {
+    struct Case {
+        std::string name;
+        std::set<std::string> taken;
+        std::string queue;
+    };
+    for (const auto& [name, taken, queue] : std::initializer_list<Case>{
+             {"Office Laser", {}, "Office_Laser"},
+             {"Office Laser", {"office_laser"}, "Office_Laser_2"},
+             {"Office Laser", {"Office_Laser", "Office_Laser_2"}, "Office_Laser_3"},
+             {"Caf\u00e9 \U0001F5A8", {}, "Caf___"},
+             {"a-b_c.d@e", {}, "a-b_c_d_e"},
+             {std::string(200, 'x'), {}, std::string(120, 'x')},
+         })
+        EXPECT_EQ(detail::queueNameFor(name, taken), queue) << name;
+}
+
+// The print service's own queues are taken; with none answering, nothing is.
+TEST(NetworkFixes, SetUpAvoidsAQueueThatIsThere) {
+    harness::CupsServer cups({{.name = "Office_Laser"}});
+    cups.useInThisProcess();
+    Tools tools;
+    Fixes::apply(Fix::setUpPrinter("Office Laser", "ipp://192.0.2.7/ipp/print"), tools.runner());
+    ASSERT_EQ(tools.calls.size(), 2u);
+    EXPECT_EQ(tools.calls[1].arguments, (std::vector<std::string>{"-d", "Office_Laser_2"}));
+}
+
+} // namespace
+} // namespace tonerwise::Fixes

@@ -1,0 +1,14 @@
+#include "WindowLibrary.h"
+#include "cli/CommandLineMode.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // The mode is chosen before anything else starts: the headless modes never
+    // bring up the window toolkit.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (tonerwise::CommandLineMode::run(arguments))
+        return 0;
+    return tonerwise::WindowLibrary::run(argc, argv);
+}

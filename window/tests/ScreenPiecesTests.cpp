@@ -1,0 +1,222 @@
+// The screen's pieces that are pure functions: marker colours and fills, the
+// texts that depend on what is shown, and which buttons a finding offers.
+#include "window/MarkerColour.h"
+#include "window/ScreenData.h"
+#include "window/ScreenText.h"
+
+#include <QTest>
+
+using namespace tonerwise;
+
+Q_DECLARE_METATYPE(std::optional<QColor>)
+Q_DECLARE_METATYPE(std::optional<tonerwise::Fix>)
+Q_DECLARE_METATYPE(std::optional<std::int64_t>)
+Q_DECLARE_METATYPE(std::optional<tonerwise::Diagnosis>)
+Q_DECLARE_METATYPE(tonerwise::Finding)
+Q_DECLARE_METATYPE(tonerwise::Confidence)
+
+namespace {
+
+std::optional<QColor> rgb(int red, int green, int blue) {
+    return QColor::fromRgbF(float(red / 255.0), float(green / 255.0), float(blue / 255.0));
+}
+
+Finding withFixes(std::string id, std::optional<Fix> fix, std::optional<Fix> alsoFix = {}) {
+    return {.id = std::move(id),
+            .headline = "Something",
+            .fix = std::move(fix),
+            .alsoFix = std::move(alsoFix)};
+}
+
+Diagnosis withStatus(bool canPrint) {
+    return Diagnosis(Status{.printerName = "Office", .canPrint = canPrint}, std::nullopt, {});
+}
+
+} // namespace
+
+class ScreenPiecesTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void markerColour_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QColor>>("colour");
+        const auto orange = rgb(255, 0x88, 0);
+        const auto grey = std::optional(QColor::fromRgbF(0.45f, 0.45f, 0.45f));
+        const std::optional<QColor> secondary;
+
+        QTest::newRow("#FF8800") << "#FF8800" << orange;
+        QTest::newRow("FF8800") << "FF8800" << orange;
+        QTest::newRow("F80, doubled") << "F80" << orange;
+        QTest::newRow("lower case") << "#ff8800" << orange;
+        QTest::newRow("black is drawn grey") << "#000000" << grey;
+        QTest::newRow("#181818, sum below 0.3") << "#181818" << grey;
+        QTest::newRow("#1A1A1A, sum just above") << "#1A1A1A" << rgb(0x1A, 0x1A, 0x1A);
+        QTest::newRow("number signs at both ends") << "##00FF00#" << rgb(0, 255, 0);
+        QTest::newRow("a leading plus") << "+FFFFF" << rgb(0x0F, 0xFF, 0xFF);
+        QTest::newRow("a leading minus") << "-00001" << rgb(255, 255, 255);
+        QTest::newRow("empty") << "" << secondary;
+        QTest::newRow("only number signs") << "###" << secondary;
+        QTest::newRow("five digits") << "#FF880" << secondary;
+        QTest::newRow("seven digits") << "#FF88000" << secondary;
+        QTest::newRow("a G") << "#FF88G0" << secondary;
+        QTest::newRow("0x prefix") << "0x8800" << secondary;
+        QTest::newRow("a blank") << " F8800" << secondary;
+        QTest::newRow("two signs") << "+-FFFF" << secondary;
+        QTest::newRow("a number sign inside") << "FF#800" << secondary;
+    }
+    void markerColour() {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QColor>, colour);
+        QCOMPARE(MarkerColour::colour(text.toStdString()), colour);
+    }
+
+    void fillWidth_data() {
+        QTest::addColumn<std::optional<std::int64_t>>("level");
+        QTest::addColumn<double>("width");
+        QTest::newRow("no level") << std::optional<std::int64_t>() << 4.0;
+        QTest::newRow("not known (negative)") << std::optional<std::int64_t>(-2) << 4.0;
+        QTest::newRow("empty") << std::optional<std::int64_t>(0) << 4.0;
+        QTest::newRow("below the sliver") << std::optional<std::int64_t>(1) << 4.0;
+        QTest::newRow("half") << std::optional<std::int64_t>(50) << 100.0;
+        QTest::newRow("full") << std::optional<std::int64_t>(100) << 200.0;
+        QTest::newRow("past full") << std::optional<std::int64_t>(150) << 300.0;
+    }
+    void fillWidth() {
+        QFETCH(std::optional<std::int64_t>, level);
+        QFETCH(double, width);
+        QCOMPARE(MarkerColour::fillWidth(200, level), width);
+    }
+
+    void levelText_data() {
+        QTest::addColumn<std::optional<std::int64_t>>("level");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << std::optional<std::int64_t>() << QStringLiteral("\u2014");
+        QTest::newRow("not known") << std::optional<std::int64_t>(-3) << QStringLiteral("\u2014");
+        QTest::newRow("empty") << std::optional<std::int64_t>(0) << QStringLiteral("0%");
+        QTest::newRow("low") << std::optional<std::int64_t>(12) << QStringLiteral("12%");
+    }
+    void levelText() {
+        QFETCH(std::optional<std::int64_t>, level);
+        QFETCH(QString, text);
+        QCOMPARE(ScreenText::levelText(level), text);
+    }
+
+    void confirmTitle_data() {
+        QTest::addColumn<std::optional<Fix>>("pending");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << std::optional<Fix>() << QString();
+        QTest::newRow("cancel jobs") << std::optional(Fix::cancelJobs("Office"))
+                                     << QStringLiteral("Throw away everything waiting to print?");
+        QTest::newRow("delete a listing")
+            << std::optional(Fix::deleteQueue("Office_2", "Office"))
+            << QStringLiteral("Delete the duplicate listing for \u201cOffice\u201d?");
+        QTest::newRow("a name with markup, as it is")
+            << std::optional(Fix::deleteQueue("Study", "Study <b>Printer</b>"))
+            << QStringLiteral("Delete the duplicate listing for \u201cStudy <b>Printer</b>\u201d?");
+        QTest::newRow("a name with a placeholder, as it is")
+            << std::optional(Fix::deleteQueue("Study", "Study %1 %2"))
+            << QStringLiteral("Delete the duplicate listing for \u201cStudy %1 %2\u201d?");
+        QTest::newRow("any other fix: its label")
+            << std::optional(Fix::resumeQueue("Office")) << QStringLiteral("Start printing again");
+    }
+    void confirmTitle() {
+        QFETCH(std::optional<Fix>, pending);
+        QFETCH(QString, title);
+        QCOMPARE(ScreenText::confirmTitle(pending), title);
+    }
+
+    void sectionTitle_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one, under a blocking one") << 1 << true << "One other thing I noticed";
+        QTest::newRow("two, under a blocking one") << 2 << true << "Other things I noticed";
+        QTest::newRow("one, nothing blocking")
+            << 1 << false << "Not stopping you printing, but worth knowing";
+        QTest::newRow("three, nothing blocking")
+            << 3 << false << "Not stopping you printing, but worth knowing";
+    }
+    void sectionTitle() {
+        QFETCH(int, count);
+        QFETCH(bool, blocked);
+        QFETCH(QString, title);
+        QCOMPARE(ScreenText::sectionTitle(count, blocked), title);
+    }
+
+    void secondFooterLabel_data() {
+        QTest::addColumn<std::optional<Diagnosis>>("onScreen");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("checking") << std::optional<Diagnosis>() << "It still won't print";
+        QTest::newRow("can print") << std::optional(withStatus(true)) << "Things to try anyway";
+        QTest::newRow("can't print") << std::optional(withStatus(false)) << "It still won't print";
+    }
+    void secondFooterLabel() {
+        QFETCH(std::optional<Diagnosis>, onScreen);
+        QFETCH(QString, label);
+        QCOMPARE(ScreenText::secondFooterLabel(onScreen ? &*onScreen : nullptr), label);
+    }
+
+    // Each button as kind, label and whether it is the filled one, left to right.
+    void actionRow_data() {
+        QTest::addColumn<Finding>("finding");
+        QTest::addColumn<bool>("itsOnPressed");
+        QTest::addColumn<QStringList>("buttons");
+        auto label = [](const Fix& fix) { return QString::fromStdString(fix.label()); };
+        QTest::newRow("guidance only: no row")
+            << withFixes("paused", Fix::guidance("x")) << false << QStringList();
+        QTest::newRow("no fix at all")
+            << withFixes("ink-low", std::nullopt) << false << QStringList();
+        QTest::newRow("not answering: only its own button")
+            << withFixes("not-answering", Fix::lookAgain()) << false
+            << QStringList{"itsOn It's already on plain"};
+        QTest::newRow("not answering, once the user said it is on")
+            << withFixes("not-answering", Fix::lookAgain()) << true << QStringList();
+        QTest::newRow("another finding ignores the user's word")
+            << withFixes("paused", Fix::resumeQueue("Office")) << true
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+        QTest::newRow("a fix that throws away is plain")
+            << withFixes("stuck-job", Fix::cancelJobs("Office")) << false
+            << QStringList{"fix Throw away the stuck page plain"};
+        QTest::newRow("a second fix in the default style")
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::openSoftwareUpdate()) << false
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled",
+                           "alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+        QTest::newRow("a second fix alone, after a guidance")
+            << withFixes("paused", Fix::guidance("x"), Fix::openSoftwareUpdate()) << false
+            << QStringList{"alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+        QTest::newRow("a second fix that only looks again is not offered")
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::lookAgain()) << false
+            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+    }
+    void actionRow() {
+        QFETCH(Finding, finding);
+        QFETCH(bool, itsOnPressed);
+        QFETCH(QStringList, buttons);
+        QStringList shown;
+        for (const auto& button : ScreenData::finding(finding, itsOnPressed)["actions"].toList()) {
+            auto map = button.toMap();
+            shown << map["kind"].toString() + " " + map["label"].toString() +
+                         (map["filled"].toBool() ? " filled" : " plain");
+        }
+        QCOMPARE(shown, buttons);
+    }
+
+    void onlyACertainFindingGoesWithoutTheBestGuessNote_data() {
+        QTest::addColumn<Confidence>("confidence");
+        QTest::addColumn<bool>("guess");
+        QTest::newRow("certain") << Confidence::certain << false;
+        QTest::newRow("likely") << Confidence::likely << true;
+        QTest::newRow("possible") << Confidence::possible << true;
+    }
+    void onlyACertainFindingGoesWithoutTheBestGuessNote() {
+        QFETCH(Confidence, confidence);
+        QFETCH(bool, guess);
+        auto finding = withFixes("paused", std::nullopt);
+        finding.confidence = confidence;
+        QCOMPARE(ScreenData::finding(finding, false)["guess"].toBool(), guess);
+    }
+};
+
+QTEST_GUILESS_MAIN(ScreenPiecesTests)
+#include "ScreenPiecesTests.moc"

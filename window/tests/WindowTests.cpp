@@ -1,0 +1,527 @@
+// The real window, made as the program makes it over recordings, as a screen
+// reader, the keyboard and a large font meet it.
+#include "cli/RecordingFile.h"
+#include "tests/support/PlatformWords.h"
+#include "window/Renderer.h"
+#include "window/TonerwiseApp.h"
+#include "window/stuck/StuckFlow.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace tonerwise;
+
+namespace {
+
+struct Shown {
+    TonerwiseApp::Composition composition;
+    QQmlApplicationEngine engine;
+    QQuickWindow* window = nullptr;
+    DiagnosisModel& model() const { return *composition.model; }
+    // As closing the window does: the scene graph lets go of its textures
+    // only for a window that is hidden before it goes.
+    ~Shown() {
+        if (window)
+            window->hide();
+    }
+};
+
+QString source(const QString& path) {
+    return QStringLiteral(TONERWISE_SOURCE_DIR "/") + path;
+}
+
+// The states a user meets: a recording, and what they did after the check.
+void states() {
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("then");
+    // Every recording of examples/, then what a user does after a check.
+    std::vector<std::filesystem::path> examples;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(source("examples").toStdString())) {
+        if (entry.path().extension() == ".json")
+            examples.push_back(entry.path());
+    }
+    std::sort(examples.begin(), examples.end());
+    for (const auto& example : examples)
+        QTest::newRow(example.stem().c_str())
+            << QStringLiteral("examples/%1").arg(example.filename().c_str()) << "";
+    QTest::newRow("evidence open") << "examples/duplicate-listing.json"
+                                   << "evidence";
+    QTest::newRow("failed fix") << "examples/paused-queue.json"
+                                << "fail";
+    QTest::newRow("refused fix") << "examples/paused-queue.json"
+                                 << "refuse";
+    QTest::newRow("dialog open") << "window/tests/screenshots/duplicate-listing-kept-default.json"
+                                 << "confirm";
+    QTest::newRow("a thing to try") << "examples/paper-jam.json"
+                                    << "stuck";
+    QTest::newRow("the assistants") << "examples/all-fine.json"
+                                    << "stuck at helpers";
+    QTest::newRow("a conversation that failed") << "examples/all-fine.json"
+                                                << "stuck online";
+    QTest::newRow("the support request copied") << "examples/all-fine.json"
+                                                << "stuck support";
+}
+
+std::unique_ptr<Shown> show(const QString& recording, const QString& then,
+                            QSize size = {640, 800}) {
+    auto world = RecordingFile::read(source(recording).toStdString());
+    if (!std::holds_alternative<PrinterWorld>(world))
+        return nullptr;
+    auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
+    if (then == "fail")
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::failed("cupsenable: no answer"));
+        };
+    if (then == "refuse")
+        services.apply = [](const Fix&) {
+            return QtFuture::makeReadyFuture(Fixes::Outcome::notPermitted());
+        };
+    auto shown = std::make_unique<Shown>();
+    shown->composition = TonerwiseApp::compose(std::move(services));
+    shown->window =
+        qobject_cast<QQuickWindow*>(TonerwiseApp::load(shown->engine, shown->composition));
+    if (!shown->window)
+        return nullptr;
+    shown->window->resize(size);
+    auto& model = shown->model();
+    if (!QTest::qWaitFor([&] { return !model.checking(); }))
+        return nullptr;
+    const auto all = model.diagnosis()->all();
+    if (then == "evidence")
+        model.setShowingEvidence(true);
+    if (then.startsWith("stuck"))
+        model.openStuck(then != "stuck");
+    if (then == "stuck online" || then == "stuck support") {
+        QTest::qWait(50);
+        auto* flow = shown->window->findChild<StuckFlow*>();
+        if (!flow)
+            return nullptr;
+        if (then == "stuck online")
+            flow->chooseCloud();
+        else
+            flow->copySupport();
+    }
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
+            model.press(int(i), QStringLiteral("fix"));
+        if ((then == "fail" || then == "refuse" || then == "fix") && i == 0)
+            model.press(0, QStringLiteral("fix"));
+    }
+    QTest::qWait(100);
+    if (!QTest::qWaitForWindowExposed(shown->window))
+        return nullptr;
+    return shown;
+}
+
+void everyItem(QQuickItem* item, std::vector<QQuickItem*>& found) {
+    for (auto* child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        found.push_back(child);
+        everyItem(child, found);
+    }
+}
+std::vector<QQuickItem*> visibleItems(QQuickWindow* window) {
+    std::vector<QQuickItem*> found;
+    everyItem(window->contentItem(), found);
+    return found;
+}
+
+bool inPopupLayer(QQuickItem* item) {
+    for (; item; item = item->parentItem()) {
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    }
+    return false;
+}
+
+bool isControl(QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton") || item->inherits("QQuickTextField") ||
+           item->inherits("QQuickTextArea") ||
+           (item->inherits("QQuickTextEdit") && item->activeFocusOnTab());
+}
+
+// Where `item` is in the window.
+QRectF inWindow(QQuickItem* item) {
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The visible text item showing exactly `text`; null when there is none.
+QQuickItem* showing(QQuickWindow* window, const QString& text) {
+    for (auto* item : visibleItems(window)) {
+        if ((item->inherits("QQuickText") || item->inherits("QQuickTextEdit")) &&
+            item->property("text").toString() == text)
+            return item;
+    }
+    return nullptr;
+}
+
+// The application font at twice its size while it lives, when `large`.
+struct Font {
+    QFont normal = QGuiApplication::font();
+    explicit Font(bool large) {
+        QFont font = normal;
+        if (large)
+            font.setPointSizeF(normal.pointSizeF() * 2);
+        QGuiApplication::setFont(font);
+    }
+    ~Font() { QGuiApplication::setFont(normal); }
+};
+
+constexpr const char* fourFindings = "window/tests/screenshots/four-findings.json";
+
+// Every control on screen (or in the open dialog), in reading order: top to
+// bottom, then left to right.
+std::vector<QQuickItem*> controls(QQuickWindow* window, bool dialogOpen) {
+    std::vector<QQuickItem*> found;
+    for (auto* item : visibleItems(window)) {
+        if (isControl(item) && item->isEnabled() && inPopupLayer(item) == dialogOpen)
+            found.push_back(item);
+    }
+    std::stable_sort(found.begin(), found.end(), [](QQuickItem* a, QQuickItem* b) {
+        auto pa = a->mapToScene({0, 0}), pb = b->mapToScene({0, 0});
+        return pa.y() + 1 < pb.y() || (std::abs(pa.y() - pb.y()) <= 1 && pa.x() < pb.x());
+    });
+    return found;
+}
+
+QString accessibleName(QObject* object) {
+    auto* interface = QAccessible::queryAccessibleInterface(object);
+    return interface ? interface->text(QAccessible::Name) : QString();
+}
+
+void walk(QAccessibleInterface* node, QStringList& names, QStringList& unnamed,
+          QStringList& headings, int depth = 0) {
+    static const std::vector<QAccessible::Role> named{
+        QAccessible::Button,     QAccessible::PushButton,  QAccessible::Link,
+        QAccessible::StaticText, QAccessible::Heading,     QAccessible::Graphic,
+        QAccessible::Dialog,     QAccessible::EditableText};
+    auto name = node->text(QAccessible::Name);
+    names << name;
+    if (node->role() == QAccessible::Heading)
+        headings << name;
+    if (std::find(named.begin(), named.end(), node->role()) != named.end() && name.isEmpty())
+        unnamed << QStringLiteral("%1 (role %2)")
+                       .arg(node->object() ? node->object()->metaObject()->className() : "?")
+                       .arg(int(node->role()));
+    for (int i = 0; i < node->childCount() && depth < 64; ++i) {
+        if (auto* child = node->child(i))
+            walk(child, names, unnamed, headings, depth + 1);
+    }
+}
+
+} // namespace
+
+class WindowTests : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+
+    void aScreenReaderFindsANameOnEveryControl_data() { states(); }
+    void aScreenReaderFindsANameOnEveryControl() {
+        QFETCH(QString, recording);
+        QFETCH(QString, then);
+        auto shown = show(recording, then);
+        QVERIFY(shown);
+        QStringList names, unnamed, headings;
+        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        // Everything it reads out names this computer's platform only.
+        for (const auto& name : names)
+            QVERIFY2(tonerwise::testing::otherPlatformWords(name.toStdString()).empty(),
+                     qPrintable(name));
+        // Every control the keyboard reaches is in the tree, by its name.
+        for (bool dialog : {false, true}) {
+            for (auto* control : controls(shown->window, dialog)) {
+                auto name = accessibleName(control);
+                QVERIFY2(!name.isEmpty(), control->metaObject()->className());
+                QVERIFY2(names.contains(name), qPrintable(name));
+            }
+        }
+        QVERIFY(
+            names.contains(QString::fromStdString(shown->model().diagnosis()->status().headline)));
+        // The checking row is gone, not merely hidden.
+        QVERIFY(!names.contains(QStringLiteral("Having a look at your printer…")));
+    }
+
+    void tabReachesEveryControlInReadingOrder_data() { states(); }
+    void tabReachesEveryControlInReadingOrder() {
+        QFETCH(QString, recording);
+        QFETCH(QString, then);
+        auto shown = show(recording, then);
+        QVERIFY(shown);
+        const bool dialog = then == "confirm";
+        auto expected = controls(shown->window, dialog);
+        QVERIFY(expected.size() >= (dialog ? 2u : 4u));
+
+        std::vector<QQuickItem*> reached;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(shown->window, Qt::Key_Tab);
+            reached.push_back(shown->window->activeFocusItem());
+        }
+        // Wherever it starts, it goes round in reading order.
+        auto first = std::find(expected.begin(), expected.end(), reached.front());
+        QVERIFY2(first != expected.end(),
+                 reached.front() ? reached.front()->metaObject()->className() : "nothing");
+        std::rotate(expected.begin(), first, expected.end());
+        QStringList want, got;
+        for (auto* item : expected)
+            want << accessibleName(item);
+        for (auto* item : reached)
+            got << accessibleName(item);
+        QCOMPARE(got, want);
+    }
+
+    void spaceAndReturnPressTheFocusedButton() {
+        auto shown = show("examples/paper-jam.json", "");
+        QVERIFY(shown);
+        for (auto* item : controls(shown->window, false)) {
+            if (accessibleName(item) == "Show me what I checked")
+                item->forceActiveFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(shown->window, Qt::Key_Space);
+        QTRY_VERIFY(shown->model().showingEvidence());
+        QTest::keyClick(shown->window, Qt::Key_Return);
+        QTRY_VERIFY(!shown->model().showingEvidence());
+
+        for (auto* item : controls(shown->window, false)) {
+            if (accessibleName(item) == "Ask a question")
+                item->forceActiveFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(shown->window, Qt::Key_Return);
+        QTRY_VERIFY(shown->model().showingStuck());
+        QVERIFY(shown->model().stuckStartsAtHelpers());
+    }
+
+    // How a screen reader presses a button: its accessible press action.
+    void theAccessiblePressActionPresses() {
+        auto shown = show("examples/paused-queue.json", "");
+        QVERIFY(shown);
+        auto press = [&](const QString& name) {
+            for (auto* item : controls(shown->window, false)) {
+                if (accessibleName(item) != name)
+                    continue;
+                auto* actions = QAccessible::queryAccessibleInterface(item)->actionInterface();
+                QVERIFY(actions);
+                actions->doAction(QAccessibleActionInterface::pressAction());
+                return;
+            }
+            QFAIL(qPrintable("no " + name));
+        };
+        press("Show me what I checked");
+        QTRY_VERIFY(shown->model().showingEvidence());
+        press("Throw away the stuck page");
+        QTRY_VERIFY(shown->model().confirming());
+    }
+
+    void tabKeepsTheFocusedControlInSight_data() {
+        QTest::addColumn<bool>("large");
+        QTest::newRow("the usual font") << false;
+        QTest::newRow("twice the font") << true;
+    }
+    void tabKeepsTheFocusedControlInSight() {
+        QFETCH(bool, large);
+        Font font(large);
+        auto shown = show(fourFindings, "");
+        QVERIFY(shown);
+        auto* window = shown->window;
+        auto all = controls(window, false);
+        // Some start below the fold, or this proves nothing.
+        QVERIFY(std::any_of(all.begin(), all.end(), [&](auto* item) {
+            return inWindow(item).bottom() > window->height();
+        }));
+        // Round all of them, and on to the first again.
+        for (std::size_t i = 0; i <= all.size(); ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            auto* focused = window->activeFocusItem();
+            QVERIFY(focused);
+            const auto where = inWindow(focused);
+            QVERIFY2(where.top() >= 0 && where.bottom() <= window->height(),
+                     qPrintable(QStringLiteral("%1 at %2 to %3 in %4")
+                                    .arg(accessibleName(focused))
+                                    .arg(where.top())
+                                    .arg(where.bottom())
+                                    .arg(window->height())));
+        }
+    }
+
+    // A fix pressed at the top: what came of it shows, wherever it is.
+    void afterAFixWhatCameOfItIsInSight_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("large");
+        for (bool large : {false, true}) {
+            const char* font = large ? ", twice the font" : "";
+            QTest::addRow("worked%s", font) << "fix"
+                                            << "Printing has started again." << large;
+            QTest::addRow("failed%s", font) << "fail"
+                                            << "That didn't work, and I don't know why." << large;
+            QTest::addRow("refused%s", font)
+                << "refuse"
+                << "This account isn't allowed to change printer settings on this computer, so I "
+                   "couldn't do that one. Whoever set the computer up can."
+                << large;
+        }
+    }
+    void afterAFixWhatCameOfItIsInSight() {
+        QFETCH(QString, then);
+        QFETCH(QString, shows);
+        QFETCH(bool, large);
+        Font font(large);
+        auto shown = show(fourFindings, then);
+        QVERIFY(shown);
+        QTRY_VERIFY(showing(shown->window, shows));
+        QTRY_VERIFY2(inWindow(showing(shown->window, shows)).bottom() <= shown->window->height(),
+                     qPrintable(QString::number(inWindow(showing(shown->window, shows)).bottom())));
+        QVERIFY(inWindow(showing(shown->window, shows)).top() >= 0);
+    }
+
+    // Focus the code gives shows its ring as focus by Tab does.
+    void focusGivenByTheCodeShowsItsRing_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a thing to try") << "examples/paper-jam.json"
+                                        << "stuck";
+        QTest::newRow("the assistants") << "examples/all-fine.json"
+                                        << "stuck at helpers";
+        QTest::newRow("the dialog")
+            << "window/tests/screenshots/duplicate-listing-kept-default.json"
+            << "confirm";
+    }
+    void focusGivenByTheCodeShowsItsRing() {
+        QFETCH(QString, recording);
+        QFETCH(QString, then);
+        auto shown = show(recording, then);
+        QVERIFY(shown);
+        QTRY_VERIFY(shown->window->activeFocusItem());
+        auto* focused = shown->window->activeFocusItem();
+        QVERIFY2(focused->property("visualFocus").toBool(), qPrintable(accessibleName(focused)));
+    }
+
+    void theSupportStatusIsReachedByTabAndSelectable() {
+        auto shown = show("examples/all-fine.json", "stuck support");
+        QVERIFY(shown);
+        auto* status = shown->window->findChild<QQuickItem*>(QStringLiteral("supportStatus"));
+        QVERIFY(status && status->isVisible());
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(shown->window, Qt::Key_Tab);
+            reached = shown->window->activeFocusItem() == status;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(shown->window, Qt::Key_End, Qt::ShiftModifier);
+        QVERIFY(!status->property("selectedText").toString().isEmpty());
+        const auto where = inWindow(status);
+        QVERIFY(where.top() >= 0 && where.bottom() <= shown->window->height());
+    }
+
+    void softwareOpenGLIsToldApart_data() {
+        QTest::addColumn<QString>("renderer");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("llvmpipe") << "llvmpipe (LLVM 15.0.6, 256 bits)" << true;
+        QTest::newRow("softpipe") << "softpipe" << true;
+        QTest::newRow("swrast") << "Software Rasterizer" << true;
+        QTest::newRow("Intel") << "Mesa Intel(R) UHD Graphics 620 (KBL GT2)" << false;
+        QTest::newRow("AMD, LLVM in its name")
+            << "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)"
+            << false;
+        QTest::newRow("none") << "" << false;
+    }
+    void softwareOpenGLIsToldApart() {
+        QFETCH(QString, renderer);
+        QFETCH(bool, software);
+        QCOMPARE(Renderer::isSoftwareOpenGL(renderer.toStdString()), software);
+    }
+
+    // Without a graphics card the window is drawn by Qt Quick's software
+    // renderer, unless the user named one.
+    void withoutARenderNodeTheSoftwareRendererDraws() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD"))
+                QSKIP("this computer has a render node");
+        }
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        qputenv("QT_QUICK_BACKEND", "rhi");
+        Renderer::choose();
+        QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
+        qunsetenv("QT_QUICK_BACKEND");
+        auto shown = show("examples/paper-jam.json", "");
+        QVERIFY(shown);
+        QCOMPARE(shown->window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    }
+
+    void ctrlWClosesTheWindowWhileTheDialogIsOpen() {
+        auto shown =
+            show("window/tests/screenshots/duplicate-listing-kept-default.json", "confirm");
+        QVERIFY(shown);
+        QVERIFY(shown->model().confirming());
+        QTRY_VERIFY(shown->window->isActive());
+        QTest::keyClick(shown->window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!shown->window->isVisible());
+    }
+
+    void atTwiceTheFontNothingIsCutAtTheSmallestSize_data() { states(); }
+    void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
+        QFETCH(QString, recording);
+        QFETCH(QString, then);
+        Font font(true);
+
+        auto shown = show(recording, then, {560, 560});
+        QVERIFY(shown);
+        QCOMPARE(shown->window->width(), 560);
+        auto* column = shown->window->findChild<QQuickItem*>(QStringLiteral("column"));
+        QVERIFY(column);
+        const double left = column->mapToScene({0, 0}).x();
+        const double right = left + column->width();
+        QVERIFY(right <= shown->window->width());
+
+        int texts = 0;
+        for (auto* item : visibleItems(shown->window)) {
+            if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+                continue;
+            const auto text = item->property("text").toString();
+            if (text.isEmpty())
+                continue;
+            ++texts;
+            const auto where = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const double contentWidth = item->property("contentWidth").toDouble();
+            const double contentHeight = item->property("contentHeight").toDouble();
+            QVERIFY2(!item->property("truncated").toBool(), qPrintable(text));
+            QVERIFY2(contentWidth <= item->width() + 1,
+                     qPrintable(QStringLiteral("%1: %2 wide in %3")
+                                    .arg(text)
+                                    .arg(contentWidth)
+                                    .arg(item->width())));
+            QVERIFY2(contentHeight <= item->height() + 1, qPrintable(text));
+            if (inPopupLayer(item)) {
+                QVERIFY2(where.left() >= 0 && where.right() <= shown->window->width(),
+                         qPrintable(text));
+            } else {
+                QVERIFY2(where.left() >= left - 1 && where.right() <= right + 1,
+                         qPrintable(QStringLiteral("%1: %2 to %3, column %4 to %5")
+                                        .arg(text)
+                                        .arg(where.left())
+                                        .arg(where.right())
+                                        .arg(left)
+                                        .arg(right)));
+            }
+        }
+        QVERIFY(texts >= 5);
+    }
+};
+
+QTEST_MAIN(WindowTests)
+#include "WindowTests.moc"
