@@ -100,6 +100,12 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Environment& env
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        // A group of its own: the test's group belongs to whatever started the
+        // run and is orphaned when that exits first, and the kernel then sends
+        // SIGHUP and SIGCONT to each member if one is stopped. A cupsd a test
+        // froze would wake and reload, closing its socket under the request
+        // that was meant to hang.
+        setpgid(0, 0);
         int devnull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         dup2(devnull, 0);
         dup2(fds[1], 1);
@@ -107,6 +113,9 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Environment& env
         execve(argvPointers[0], argvPointers.data(), envPointers.data());
         _exit(127);
     }
+    // Here too, so that the child is in its group before anyone can stop it;
+    // whichever side comes second fails harmlessly.
+    setpgid(pid_, pid_);
     close(fds[1]);
     output_fd_ = fds[0];
 }

@@ -1,6 +1,8 @@
 // Processes the harness starts: each is stopped by its PID when its owner goes
 // out of scope, and is killed by the kernel if the test process dies first
 // (parent-death signal), so a failing or crashing test leaves nothing running.
+// Each leads a process group of its own, so that one a test stops (SIGSTOP) is
+// not woken by job control acting on the group the test was started in.
 #pragma once
 
 #include <chrono>

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tonerwise::harness {
 namespace {
@@ -56,6 +57,15 @@ TEST(CupsServer, EnvironmentIsolatesTheClient) {
             .output;
     EXPECT_EQ(home,
               (cups.folder() / "home").string() + ":" + cups.socket().string() + ":unset:unset\n");
+}
+
+// Tests freeze cupsd with SIGSTOP. Left in the group the test was started in,
+// it would be woken (SIGHUP, then SIGCONT) as soon as that group is orphaned,
+// as it is when whatever started the run exits before the run ends.
+TEST(CupsServer, LeadsAProcessGroupOfItsOwn) {
+    CupsServer cups({});
+    EXPECT_EQ(::getpgid(cups.pid()), cups.pid());
+    EXPECT_NE(::getpgid(cups.pid()), ::getpgrp());
 }
 
 } // namespace
