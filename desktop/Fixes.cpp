@@ -6,8 +6,8 @@
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
 #include "probes/PrinterAnswer.h"
+#include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
-#include "rules/Rules.h"
 
 #include <QString>
 #include <QUrl>
@@ -70,10 +70,10 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
         return *refused;
     // A page that could not be written safely is not printed: the path might
     // then lead somewhere else.
-    auto page = writeTestPage();
-    if (!page.problem.empty())
-        return Outcome::failed(page.problem);
-    return run(lp, {"-d", queue, page.path}, "I've sent a test page.");
+    auto page = TestPage::write();
+    if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
+        return Outcome::failed(unwritten->reason);
+    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, "I've sent a test page.");
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {
