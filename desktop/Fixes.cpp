@@ -1,8 +1,8 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
-#include "RunTool.h"
 #include "TestPage.h"
+#include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
 #include "probes/PrinterAnswer.h"
@@ -176,7 +176,7 @@ Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
     return Fixes::apply(fix, [toolLimit](const std::string& path,
                                          const std::vector<std::string>& arguments,
                                          const std::string& success) {
-        return runTool(path, arguments, success, toolLimit);
+        return Tools::run(path, arguments, success, toolLimit);
     });
 }
 
