@@ -1,7 +1,5 @@
 // The rule family of drivers that are general-purpose stand-ins instead of the
 // maker's software, and the words its findings and fixes use.
-// Like every family, it takes the whole world and returns its findings in an
-// order of its own.
 #pragma once
 
 #include "Finding.h"

@@ -1,7 +1,5 @@
 // The rule family of what the printer itself reports: jams, empty trays, open
 // doors, worn parts.
-// Like every family, it takes the whole world and returns its findings in an
-// order of its own.
 #pragma once
 
 #include "Finding.h"
@@ -9,12 +7,8 @@
 
 #include <vector>
 
-namespace tonerwise::Rules {
-
-namespace families {
+namespace tonerwise::Rules::families {
 
 std::vector<Finding> physicalFaults(const PrinterWorld& world);
 
-} // namespace families
-
-} // namespace tonerwise::Rules
+} // namespace tonerwise::Rules::families

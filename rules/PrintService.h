@@ -1,6 +1,4 @@
 // The rule family that checks the print service answers at all.
-// Like every family, it takes the whole world and returns its findings in an
-// order of its own.
 #pragma once
 
 #include "Finding.h"
@@ -8,12 +6,8 @@
 
 #include <vector>
 
-namespace tonerwise::Rules {
-
-namespace families {
+namespace tonerwise::Rules::families {
 
 std::vector<Finding> printService(const PrinterWorld& world);
 
-} // namespace families
-
-} // namespace tonerwise::Rules
+} // namespace tonerwise::Rules::families

@@ -1,7 +1,5 @@
 // The rule family of the default queue turning work away, its driver failing,
 // and jobs held back or waiting for a password.
-// Like every family, it takes the whole world and returns its findings in an
-// order of its own.
 #pragma once
 
 #include "Finding.h"

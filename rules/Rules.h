@@ -1,5 +1,6 @@
 // The rule engine: a pure function from a world to a diagnosis. The rule
-// families it runs each have a header of their own.
+// families it runs each have a header of their own; each family takes the
+// whole world and returns its findings in an order of its own.
 #pragma once
 
 #include "Diagnosis.h"

@@ -1,7 +1,5 @@
 // The rule family of ink and toner running low, and the words its findings and
 // fixes use.
-// Like every family, it takes the whole world and returns its findings in an
-// order of its own.
 #pragma once
 
 #include "Finding.h"
