@@ -1,10 +1,9 @@
 // The language model on this computer, as the on-device assistant needs it.
 // The server of LocalModelServer.h stands behind it; tests may put a fake in
-// its place.
+// its place (SystemLanguageModel.h).
 #pragma once
 
 #include <QCoroTask>
-#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -42,16 +41,5 @@ class LanguageModel {
     // generation settings and no tools.
     virtual QCoro::Task<Response> respond(std::string instructions, std::string prompt) = 0;
 };
-
-namespace SystemLanguageModel {
-
-// The model the on-device assistant uses.
-std::shared_ptr<LanguageModel> current();
-
-// Puts another model in the system's place, e.g. a fake in tests; an empty one
-// restores the system's. Not for use while an assistant may be reading it.
-void replace(std::shared_ptr<LanguageModel> model);
-
-} // namespace SystemLanguageModel
 
 } // namespace tonerwise

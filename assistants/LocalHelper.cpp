@@ -1,7 +1,7 @@
 #include "LocalHelper.h"
 
 #include "HelperPrompt.h"
-#include "LanguageModel.h"
+#include "SystemLanguageModel.h"
 #include "appinfo/AppInfo.h"
 
 namespace tonerwise {

@@ -1,4 +1,5 @@
-#include "LanguageModel.h"
+#include "SystemLanguageModel.h"
+
 #include "LocalModelServer.h"
 
 namespace tonerwise::SystemLanguageModel {

@@ -42,9 +42,9 @@ namespace {
 // nothing on standard output.
 PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
     auto collected = LiveModes::collect(policy);
-    if (!collected.world)
-        StandardStreams::exitWith(1, "couldn't look at this computer: " + collected.problem);
-    return std::move(*collected.world);
+    if (const auto* uncollected = std::get_if<LiveModes::Uncollected>(&collected))
+        StandardStreams::exitWith(1, "couldn't look at this computer: " + uncollected->reason);
+    return std::move(std::get<PrinterWorld>(collected));
 }
 
 } // namespace

@@ -8,16 +8,16 @@
 
 namespace tonerwise {
 
-LiveModes::Collected LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
+std::variant<PrinterWorld, LiveModes::Uncollected>
+LiveModes::collect(const Probe::DiscoveryPolicy& policy) {
     // Collection never fails by design; anything that escapes it (memory,
     // threads that cannot start, here or inside) means there is no world.
     try {
-        return {std::async(std::launch::async, [policy] { return Probe::world(policy); }).get(),
-                ""};
+        return std::async(std::launch::async, [policy] { return Probe::world(policy); }).get();
     } catch (const std::exception& error) {
-        return {std::nullopt, error.what()};
+        return Uncollected{error.what()};
     } catch (...) {
-        return {std::nullopt, "unknown failure"};
+        return Uncollected{"unknown failure"};
     }
 }
 

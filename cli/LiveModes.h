@@ -5,19 +5,20 @@
 #include "probes/Probe.h"
 #include "rules/World.h"
 
-#include <optional>
 #include <string>
+#include <variant>
 
 namespace tonerwise::LiveModes {
 
-struct Collected {
-    std::optional<PrinterWorld> world;
-    std::string problem; // why there is no world
+// Why collection gave no world.
+struct Uncollected {
+    std::string reason;
+    bool operator==(const Uncollected&) const = default;
 };
 
 // Runs world collection on a thread of its own while the calling thread
 // waits, so nothing collection waits for may need the calling thread.
-Collected collect(const Probe::DiscoveryPolicy& policy);
+std::variant<PrinterWorld, Uncollected> collect(const Probe::DiscoveryPolicy& policy);
 
 // Writes the recording to standard output; false, with nothing written, when
 // the world cannot be encoded (a job age that is not finite).

@@ -1,13 +1,13 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
-#include "RunTool.h"
 #include "TestPage.h"
+#include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
 #include "probes/PrinterAnswer.h"
+#include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
-#include "rules/Rules.h"
 
 #include <QString>
 #include <QUrl>
@@ -70,10 +70,10 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
         return *refused;
     // A page that could not be written safely is not printed: the path might
     // then lead somewhere else.
-    auto page = writeTestPage();
-    if (!page.problem.empty())
-        return Outcome::failed(page.problem);
-    return run(lp, {"-d", queue, page.path}, "I've sent a test page.");
+    auto page = TestPage::write();
+    if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
+        return Outcome::failed(unwritten->reason);
+    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, "I've sent a test page.");
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {
@@ -176,7 +176,7 @@ Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
     return Fixes::apply(fix, [toolLimit](const std::string& path,
                                          const std::vector<std::string>& arguments,
                                          const std::string& success) {
-        return runTool(path, arguments, success, toolLimit);
+        return Tools::run(path, arguments, success, toolLimit);
     });
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Outcome.h"
-#include "RunTool.h"
+#include "Tools.h"
 #include "rules/Fix.h"
 
 #include <chrono>
@@ -14,7 +14,7 @@
 namespace tonerwise::Fixes {
 
 // Returns only when any tool it started has ended; a tool is given `toolLimit`.
-Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = toolTimeLimit);
+Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = Tools::timeLimit);
 
 // Starts the print-system tool at `path` and turns its end into an outcome,
 // `success` being the message when it worked.

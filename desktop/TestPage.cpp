@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace tonerwise::Fixes {
+namespace tonerwise::TestPage {
 
 namespace {
 
@@ -93,15 +93,15 @@ int writeAtomically(int folderFd) {
 
 } // namespace
 
-TestPage writeTestPage() {
+std::variant<Written, Unwritten> write() {
     const std::string folder = chooseFolder();
     const std::string path = folder + "/" + fileName;
     Descriptor folderFd(openPrivateFolder(folder));
     if (folderFd.fd < 0)
-        return {path, folder + " is not a folder only this account can write"};
+        return Unwritten{folder + " is not a folder only this account can write"};
     if (int error = writeAtomically(folderFd.fd))
-        return {path, "Couldn't write " + path + ": " + std::system_category().message(error)};
-    return {path, ""};
+        return Unwritten{"Couldn't write " + path + ": " + std::system_category().message(error)};
+    return Written{path};
 }
 
-} // namespace tonerwise::Fixes
+} // namespace tonerwise::TestPage

@@ -2,16 +2,23 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
-namespace tonerwise::Fixes {
+namespace tonerwise::TestPage {
 
-struct TestPage {
+struct Written {
     std::string path;
-    std::string problem; // empty when the page was written
-    bool operator==(const TestPage&) const = default;
+    bool operator==(const Written&) const = default;
+};
+
+// Why no page was written; nothing may be printed then, as the path might
+// lead somewhere else.
+struct Unwritten {
+    std::string reason;
+    bool operator==(const Unwritten&) const = default;
 };
 
 // Writes the test page into a folder only this user can write.
-TestPage writeTestPage();
+std::variant<Written, Unwritten> write();
 
-} // namespace tonerwise::Fixes
+} // namespace tonerwise::TestPage

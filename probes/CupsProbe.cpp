@@ -184,13 +184,15 @@ Reading readAll() {
         JobsByQueue jobs = readJobs();
         MessageByQueue messages = readMessages();
         double now = secondsSince1970();
+        std::vector<Queue> queues;
         for (int i = 0; i < list.count; ++i)
-            result.queues.push_back(queue(list.dests[i], jobs, messages, now));
+            queues.push_back(queue(list.dests[i], jobs, messages, now));
+        result = std::move(queues);
     } else if (list.status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
         // How libcups says that it got no connection, or lost it: no socket,
         // nobody listening, the scheduler gone mid-answer. (Its error text then
         // is a stale errno.) A service with no queues answers "not found".
-        result.problem = "cannot connect to the print service at " + std::string(cupsServer());
+        result = Unanswered{"cannot connect to the print service at " + std::string(cupsServer())};
     }
     cupsFreeDests(list.count, list.dests);
     return result;
@@ -202,13 +204,15 @@ Reading read() {
     // A fresh thread also has libcups read its settings (server, HOME) afresh.
     if (auto reading = Abandonable::run(readAll, std::chrono::steady_clock::now() + answerLimit))
         return std::move(*reading);
-    return {.problem = "the print service at " + std::string(cupsServer()) +
-                       " did not answer within " + std::to_string(answerLimit.count()) +
-                       " seconds"};
+    return Unanswered{"the print service at " + std::string(cupsServer()) +
+                      " did not answer within " + std::to_string(answerLimit.count()) + " seconds"};
 }
 
 std::vector<Queue> readQueues() {
-    return read().queues;
+    auto reading = read();
+    if (auto* queues = std::get_if<std::vector<Queue>>(&reading))
+        return std::move(*queues);
+    return {};
 }
 
 } // namespace tonerwise::CupsProbe

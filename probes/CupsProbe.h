@@ -4,18 +4,21 @@
 
 #include "rules/World.h"
 
-#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace tonerwise::CupsProbe {
 
-struct Reading {
-    std::vector<Queue> queues; // in the library's order
-    // Why the service could not be asked (no connection, no answer in time);
-    // absent when it answered, with or without queues.
-    std::optional<std::string> problem;
+// Why the service could not be asked: no connection, or no answer in time.
+struct Unanswered {
+    std::string reason;
+    bool operator==(const Unanswered&) const = default;
 };
+
+// The queues in the library's order, none when the service answered without
+// any; or why it could not be asked.
+using Reading = std::variant<std::vector<Queue>, Unanswered>;
 
 // Blocks while libcups talks to the service; safe on any thread.
 Reading read();

@@ -5,6 +5,7 @@
 #include "DiscoveryProbe.h"
 #include "LinkProbe.h"
 #include "UsbProbe.h"
+#include "rules/Overloaded.h"
 
 #include <future>
 
@@ -12,9 +13,11 @@ namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
     auto printService = CupsProbe::read();
-    PrinterWorld world{.queues = std::move(printService.queues),
-                       .link = LinkProbe::read(),
-                       .printService = std::move(printService.problem)};
+    PrinterWorld world{.link = LinkProbe::read()};
+    std::visit(
+        Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
+                   [&](CupsProbe::Unanswered& why) { world.printService = std::move(why.reason); }},
+        printService);
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
         return world;

@@ -1,5 +1,6 @@
-#include "Families.h"
-#include "Rules.h"
+#include "DuplicateListings.h"
+
+#include "GenericDrivers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -45,15 +46,13 @@ std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<L
         return std::nullopt;
     const Queue& bad = *other->queue;
 
-    Finding finding{"duplicate-" + bad.name,
-                    Severity::worthKnowing,
-                    Confidence::certain,
-                    Glyph::printer,
-                    "This printer is listed twice",
-                    std::nullopt,
-                    evidence(deviceURI, group),
-                    Fix::deleteQueue(bad.name, bad.displayName),
-                    std::nullopt};
+    Finding finding{.id = "duplicate-" + bad.name,
+                    .severity = Severity::worthKnowing,
+                    .confidence = Confidence::certain,
+                    .glyph = Glyph::printer,
+                    .headline = "This printer is listed twice",
+                    .evidence = evidence(deviceURI, group),
+                    .fix = Fix::deleteQueue(bad.name, bad.displayName)};
     if (good.isDefault) {
         finding.severity = Severity::degrading;
         finding.detail = std::string(twice) +

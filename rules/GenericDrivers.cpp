@@ -1,6 +1,6 @@
-#include "Families.h"
+#include "GenericDrivers.h"
+
 #include "Maker.h"
-#include "Rules.h"
 #include "Text.h"
 
 namespace tonerwise {
@@ -41,16 +41,16 @@ std::vector<Finding> genericDrivers(const PrinterWorld& world) {
     for (const Queue& q : world.queues) {
         if (!q.isDefault || !isGenericDriver(q.makeAndModel))
             continue;
-        found.push_back(
-            {"generic-driver-" + q.name,
-             Severity::degrading,
-             Confidence::certain,
-             Glyph::software,
-             "The wrong printer software is installed",
-             driverDetail(q.makeAndModel),
-             {q.name + ": printer-make-and-model = " + q.makeAndModel},
-             Fix::openSoftwareUpdate(),
-             Fix::findDriver(Maker::identify(q.makeAndModel), driverQuery(q.makeAndModel))});
+        found.push_back({.id = "generic-driver-" + q.name,
+                         .severity = Severity::degrading,
+                         .confidence = Confidence::certain,
+                         .glyph = Glyph::software,
+                         .headline = "The wrong printer software is installed",
+                         .detail = driverDetail(q.makeAndModel),
+                         .evidence = {q.name + ": printer-make-and-model = " + q.makeAndModel},
+                         .fix = Fix::openSoftwareUpdate(),
+                         .alsoFix = Fix::findDriver(Maker::identify(q.makeAndModel),
+                                                    driverQuery(q.makeAndModel))});
     }
     return found;
 }

@@ -1,5 +1,6 @@
-#include "Families.h"
-#include "Rules.h"
+#include "PausedOrStuck.h"
+
+#include "QueueAndJobs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -25,31 +26,29 @@ std::int64_t wholeUnits(double seconds, double unit) {
 }
 
 Finding paused(const Queue& q) {
-    return {"paused",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::queue,
-            "Printing is paused",
-            "Your printer is fine \u2014 this computer was told to hold everything back.",
-            {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
-            Fix::resumeQueue(q.name),
-            std::nullopt};
+    return {.id = "paused",
+            .severity = Severity::blocking,
+            .confidence = Confidence::certain,
+            .glyph = Glyph::queue,
+            .headline = "Printing is paused",
+            .detail = "Your printer is fine \u2014 this computer was told to hold everything back.",
+            .evidence = {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
+            .fix = Fix::resumeQueue(q.name)};
 }
 
 Finding stuckJobs(const Queue& q, double age) {
     std::int64_t days = wholeUnits(age, secondsPerDay);
     std::string when = days >= 2 ? std::to_string(days) + " days ago" : "yesterday";
-    return {"stuck-jobs",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::queue,
-            "Something's stuck in the queue",
-            "It's been waiting since " + when +
-                ", and everything you've printed since is behind it.",
-            {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
-             std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
-            Fix::cancelJobs(q.name),
-            std::nullopt};
+    return {.id = "stuck-jobs",
+            .severity = Severity::blocking,
+            .confidence = Confidence::certain,
+            .glyph = Glyph::queue,
+            .headline = "Something's stuck in the queue",
+            .detail = "It's been waiting since " + when +
+                      ", and everything you've printed since is behind it.",
+            .evidence = {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
+                         std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
+            .fix = Fix::cancelJobs(q.name)};
 }
 
 } // namespace

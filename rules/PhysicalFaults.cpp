@@ -1,4 +1,4 @@
-#include "Families.h"
+#include "PhysicalFaults.h"
 
 #include <algorithm>
 #include <array>
@@ -55,15 +55,14 @@ std::vector<Finding> physicalFaults(const PrinterWorld& world) {
                                    [&](const StateReason& r) { return r.kind == fault.keyword; });
         if (reason == q->reasons.end())
             continue;
-        found.push_back({std::string(fault.keyword),
-                         Severity::blocking,
-                         Confidence::certain,
-                         fault.glyph,
-                         std::string(fault.headline),
-                         std::string(fault.detail),
-                         {q->name + ": printer-state-reasons contains " + reason->raw},
-                         Fix::lookAgain(),
-                         std::nullopt});
+        found.push_back({.id = std::string(fault.keyword),
+                         .severity = Severity::blocking,
+                         .confidence = Confidence::certain,
+                         .glyph = fault.glyph,
+                         .headline = std::string(fault.headline),
+                         .detail = std::string(fault.detail),
+                         .evidence = {q->name + ": printer-state-reasons contains " + reason->raw},
+                         .fix = Fix::lookAgain()});
     }
     return found;
 }

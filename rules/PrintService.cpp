@@ -1,4 +1,4 @@
-#include "Families.h"
+#include "PrintService.h"
 
 namespace tonerwise::Rules::families {
 
@@ -7,16 +7,17 @@ namespace tonerwise::Rules::families {
 std::vector<Finding> printService(const PrinterWorld& world) {
     if (!world.printService)
         return {};
-    return {{"print-service-down",
-             Severity::blocking,
-             Confidence::certain,
-             Glyph::printer,
-             "The printing part of this computer isn't running",
+    return {
+        {.id = "print-service-down",
+         .severity = Severity::blocking,
+         .confidence = Confidence::certain,
+         .glyph = Glyph::printer,
+         .headline = "The printing part of this computer isn't running",
+         .detail =
              "Nothing can print until it's back. Restarting the computer usually starts it again; "
              "if it doesn't, whoever looks after this computer can switch it back on.",
-             {*world.printService},
-             Fix::lookAgain(),
-             std::nullopt}};
+         .evidence = {*world.printService},
+         .fix = Fix::lookAgain()}};
 }
 
 } // namespace tonerwise::Rules::families

@@ -1,5 +1,4 @@
-#include "Families.h"
-#include "Rules.h"
+#include "QueueAndJobs.h"
 
 #include <algorithm>
 #include <array>
@@ -22,16 +21,16 @@ const StateReason* driverReason(const Queue& q) {
 }
 
 Finding notAccepting(const Queue& q) {
-    return {"not-accepting",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::queue,
-            "Your printer is turning printing away",
-            "This computer was told not to take anything more for it, so what you print goes "
-            "nowhere. I can put that right.",
-            {q.name + ": printer-is-accepting-jobs false"},
-            Fix::acceptJobs(q.name),
-            std::nullopt};
+    return {.id = "not-accepting",
+            .severity = Severity::blocking,
+            .confidence = Confidence::certain,
+            .glyph = Glyph::queue,
+            .headline = "Your printer is turning printing away",
+            .detail =
+                "This computer was told not to take anything more for it, so what you print goes "
+                "nowhere. I can put that right.",
+            .evidence = {q.name + ": printer-is-accepting-jobs false"},
+            .fix = Fix::acceptJobs(q.name)};
 }
 
 Finding softwareFailed(const Queue& q) {
@@ -43,43 +42,45 @@ Finding softwareFailed(const Queue& q) {
         evidence.push_back(q.name + ": printer-state-message " + q.stateMessage);
     if (const StateReason* reason = driverReason(q))
         evidence.push_back(q.name + ": printer-state-reasons contains " + reason->raw);
-    return {"driver-failed",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::printer,
-            "The printer software went wrong",
+    return {
+        .id = "driver-failed",
+        .severity = Severity::blocking,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::printer,
+        .headline = "The printer software went wrong",
+        .detail =
             "Your printer is fine \u2014 the software on this computer that gets your pages ready "
             "for it stopped with an error, so nothing reaches it.",
-            std::move(evidence),
-            Fix::setUpDriverless(q.name),
-            std::nullopt};
+        .evidence = std::move(evidence),
+        .fix = Fix::setUpDriverless(q.name)};
 }
 
 Finding heldJobs(const Queue& q) {
-    return {"held-jobs",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::queue,
-            "Your printing is being held back",
+    return {
+        .id = "held-jobs",
+        .severity = Severity::blocking,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::queue,
+        .headline = "Your printing is being held back",
+        .detail =
             "What you printed is waiting to be let through, and it won't print until it is. I can "
             "let it go.",
-            {q.name + ": " + std::to_string(q.heldJobs) + " held job(s)"},
-            Fix::releaseJobs(q.name),
-            std::nullopt};
+        .evidence = {q.name + ": " + std::to_string(q.heldJobs) + " held job(s)"},
+        .fix = Fix::releaseJobs(q.name)};
 }
 
 Finding needsPassword(const Queue& q) {
-    return {"needs-password",
-            Severity::blocking,
-            Confidence::likely,
-            Glyph::printer,
-            "Your printer is waiting for a password",
-            "Something you printed is waiting for a user name and password before it can go. "
-            "Whoever set up this printer will know them.",
-            {q.name + ": " + std::to_string(q.jobsWaitingForPassword) +
-             " job(s) held for authentication"},
-            Fix::lookAgain(),
-            std::nullopt};
+    return {.id = "needs-password",
+            .severity = Severity::blocking,
+            .confidence = Confidence::likely,
+            .glyph = Glyph::printer,
+            .headline = "Your printer is waiting for a password",
+            .detail =
+                "Something you printed is waiting for a user name and password before it can go. "
+                "Whoever set up this printer will know them.",
+            .evidence = {q.name + ": " + std::to_string(q.jobsWaitingForPassword) +
+                         " job(s) held for authentication"},
+            .fix = Fix::lookAgain()};
 }
 
 } // namespace

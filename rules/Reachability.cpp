@@ -1,4 +1,5 @@
-#include "Families.h"
+#include "Reachability.h"
+
 #include "Overloaded.h"
 #include "Whereabouts.h"
 
@@ -20,32 +21,33 @@ Finding notAnswering(const Queue& q, std::optional<std::string> why) {
     std::vector<std::string> evidence{q.name + ": reasons " + reasonList(q)};
     if (why)
         evidence.push_back(std::move(*why));
-    return {"not-answering",
-            Severity::blocking,
-            Confidence::likely,
-            Glyph::network,
-            "Your printer isn't answering",
-            "That's usually because it's asleep or switched off. Press the power button on the "
-            "front and give it thirty seconds \u2014 then I'll look again.",
-            std::move(evidence),
-            Fix::lookAgain(),
-            std::nullopt};
+    return {.id = "not-answering",
+            .severity = Severity::blocking,
+            .confidence = Confidence::likely,
+            .glyph = Glyph::network,
+            .headline = "Your printer isn't answering",
+            .detail =
+                "That's usually because it's asleep or switched off. Press the power button on the "
+                "front and give it thirty seconds \u2014 then I'll look again.",
+            .evidence = std::move(evidence),
+            .fix = Fix::lookAgain()};
 }
 
 // No browse could run at all (no discovery daemon, no bus): what the network
 // holds is unknown, so nothing is said about it.
 Finding discoveryUnavailable(const NotChecked& skipped) {
-    return {"discovery-unavailable",
-            Severity::degrading,
-            Confidence::certain,
-            Glyph::network,
-            "I couldn't look at your network",
+    return {
+        .id = "discovery-unavailable",
+        .severity = Severity::degrading,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::network,
+        .headline = "I couldn't look at your network",
+        .detail =
             "The part of this computer that finds printers on the network isn't running, so I "
             "can't tell whether your printer is there. Restarting the computer usually starts it "
             "again.",
-            {skipped.reason},
-            Fix::lookAgain(),
-            std::nullopt};
+        .evidence = {skipped.reason},
+        .fix = Fix::lookAgain()};
 }
 
 Finding offNetwork(const SawOthersNotPrinter& saw, const Link& link) {
@@ -55,44 +57,45 @@ Finding offNetwork(const SawOthersNotPrinter& saw, const Link& link) {
               "They can end up unable to see each other."
             : "If it looks switched on, it's most likely joined to a different Wi-Fi than this "
               "computer \u2014 that happens after a router change.";
-    return {"printer-off-network",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::network,
-            "Your printer isn't on the network",
-            "I can see other things on your Wi-Fi, so this computer is fine. " + why,
-            {"discovery: " + std::to_string(saw.othersFound) +
-                 " other services found, printer not among them",
-             "link: " + std::string(rawValue(link.kind))},
-            Fix::lookAgain(),
-            std::nullopt};
+    return {.id = "printer-off-network",
+            .severity = Severity::blocking,
+            .confidence = Confidence::certain,
+            .glyph = Glyph::network,
+            .headline = "Your printer isn't on the network",
+            .detail = "I can see other things on your Wi-Fi, so this computer is fine. " + why,
+            .evidence = {"discovery: " + std::to_string(saw.othersFound) +
+                             " other services found, printer not among them",
+                         "link: " + std::string(rawValue(link.kind))},
+            .fix = Fix::lookAgain()};
 }
 
 Finding vpnBlocking() {
-    return {"vpn-blocking",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::network,
-            "Your work network is hiding the printer",
+    return {
+        .id = "vpn-blocking",
+        .severity = Severity::blocking,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::network,
+        .headline = "Your work network is hiding the printer",
+        .detail =
             "This computer is connected to a work network (a VPN). Those normally block printers "
             "at home. Disconnecting from it should bring your printer back.",
-            {"discovery: no services found at all", "primary interface is a tunnel"},
-            Fix::lookAgain(),
-            std::nullopt};
+        .evidence = {"discovery: no services found at all", "primary interface is a tunnel"},
+        .fix = Fix::lookAgain()};
 }
 
 Finding cannotSeeNetwork() {
-    return {"cannot-see-network",
-            Severity::blocking,
-            Confidence::likely,
-            Glyph::network,
-            "I can't see anything on your network",
+    return {
+        .id = "cannot-see-network",
+        .severity = Severity::blocking,
+        .confidence = Confidence::likely,
+        .glyph = Glyph::network,
+        .headline = "I can't see anything on your network",
+        .detail =
             "That might be me rather than you \u2014 I may not have been given permission to look "
             "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer.",
-            {"discovery: no services found at all \u2014 cause is ambiguous",
-             "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
-            Fix::allowLocalNetwork(),
-            std::nullopt};
+        .evidence = {"discovery: no services found at all \u2014 cause is ambiguous",
+                     "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
+        .fix = Fix::allowLocalNetwork()};
 }
 
 // The network is not on a cable printer's way, so nothing is said about it.

@@ -1,6 +1,6 @@
-#include "Families.h"
+#include "Supplies.h"
+
 #include "Maker.h"
-#include "Rules.h"
 #include "Text.h"
 
 #include <string>
@@ -110,10 +110,14 @@ std::vector<Finding> supplies(const PrinterWorld& world) {
     if (low.empty())
         return {};
 
-    return {{"supplies-low", Severity::worthKnowing, Confidence::certain, Glyph::ink,
-             list(names) + (low.size() == 1 ? " is" : " are") + " nearly empty",
-             supplyDetail(q->makeAndModel, names), std::move(evidence),
-             Fix::findCartridges(std::move(low), cartridgeQuery(q->makeAndModel)), std::nullopt}};
+    return {{.id = "supplies-low",
+             .severity = Severity::worthKnowing,
+             .confidence = Confidence::certain,
+             .glyph = Glyph::ink,
+             .headline = list(names) + (low.size() == 1 ? " is" : " are") + " nearly empty",
+             .detail = supplyDetail(q->makeAndModel, names),
+             .evidence = std::move(evidence),
+             .fix = Fix::findCartridges(std::move(low), cartridgeQuery(q->makeAndModel))}};
 }
 
 } // namespace Rules::families

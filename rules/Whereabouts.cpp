@@ -59,29 +59,30 @@ std::string nothingAnswers(const Queue& queue, const DeviceURI::Endpoint& at) {
 }
 
 Finding notConnected(const Queue& queue) {
-    return {"not-connected",
-            Severity::blocking,
-            Confidence::certain,
-            Glyph::printer,
-            "Your printer isn't connected",
+    return {
+        .id = "not-connected",
+        .severity = Severity::blocking,
+        .confidence = Confidence::certain,
+        .glyph = Glyph::printer,
+        .headline = "Your printer isn't connected",
+        .detail =
             "This computer can't find it on its cable. Check the cable is pushed in at both ends "
             "and the printer is switched on \u2014 then I'll look again.",
-            {queue.name + ": no USB printer matching " + queue.deviceURI + " is attached"},
-            Fix::lookAgain(),
-            std::nullopt};
+        .evidence = {queue.name + ": no USB printer matching " + queue.deviceURI + " is attached"},
+        .fix = Fix::lookAgain()};
 }
 
 Finding printerMoved(const Queue& queue, const DeviceURI::Endpoint& at, const Announced& printer) {
-    return {"printer-moved",
-            Severity::blocking,
-            Confidence::likely,
-            Glyph::network,
-            "Your printer has moved to a new address",
-            "It's on your network, but not where this computer was told to find it \u2014 that "
-            "happens when the router is restarted. I can point this computer at it again.",
-            {nothingAnswers(queue, at), announcedLine(printer)},
-            Fix::useAddress(queue.name, printer.uri),
-            std::nullopt};
+    return {.id = "printer-moved",
+            .severity = Severity::blocking,
+            .confidence = Confidence::likely,
+            .glyph = Glyph::network,
+            .headline = "Your printer has moved to a new address",
+            .detail =
+                "It's on your network, but not where this computer was told to find it \u2014 that "
+                "happens when the router is restarted. I can point this computer at it again.",
+            .evidence = {nothingAnswers(queue, at), announcedLine(printer)},
+            .fix = Fix::useAddress(queue.name, printer.uri)};
 }
 
 } // namespace tonerwise::Rules::whereabouts

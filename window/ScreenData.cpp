@@ -2,7 +2,7 @@
 
 #include "MarkerColour.h"
 #include "ScreenText.h"
-#include "rules/Rules.h"
+#include "rules/Supplies.h"
 
 #include <QCoreApplication>
 #include <QString>

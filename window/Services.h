@@ -29,7 +29,7 @@ namespace LiveServices {
 // This computer's print service and network, and the real fix runner giving
 // each tool `toolLimit`. Each collection and each fix runs on a thread of its
 // own that quitting does not wait for.
-Services make(std::chrono::milliseconds toolLimit = Fixes::toolTimeLimit);
+Services make(std::chrono::milliseconds toolLimit = Tools::timeLimit);
 
 // Whether a collection or a fix is still running (quitting then skips the
 // clean-up that would wait for it).

@@ -1,7 +1,7 @@
 #include "TonerwiseApp.h"
 
 #include "Renderer.h"
-#include "desktop/RunTool.h"
+#include "desktop/Tools.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -126,7 +126,7 @@ int run(int argc, char** argv) {
         // tidying up behind them.
         if (LiveServices::working()) {
             // A tool a fix waits for goes with the window.
-            Fixes::endRunningTools();
+            Tools::endRunning();
             std::fflush(stdout);
             std::fflush(stderr);
             std::_Exit(status);

@@ -24,6 +24,16 @@ mode_t modeOf(const fs::path& path) {
     return info.st_mode & 07777;
 }
 
+// The page written; a test that expected one fails with the reason there is none.
+TestPage::Written writtenPage() {
+    auto page = TestPage::write();
+    if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page)) {
+        ADD_FAILURE() << unwritten->reason;
+        return {};
+    }
+    return std::get<TestPage::Written>(page);
+}
+
 // A scratch folder standing in for the temporary directory, with no runtime
 // folder unless a test names one.
 class TestPageFolder : public ::testing::Test {
@@ -59,8 +69,8 @@ class TestPageFolder : public ::testing::Test {
 
 TEST_F(TestPageFolder, GoesIntoTheRuntimeFolderWhenThereIsOne) {
     auto runtime = runtimeFolder(0700);
-    auto page = writeTestPage();
-    EXPECT_EQ(page, (TestPage{(runtime / "tonerwise-test-page.txt").string(), ""}));
+    auto page = writtenPage();
+    EXPECT_EQ(page, (TestPage::Written{(runtime / "tonerwise-test-page.txt").string()}));
     EXPECT_EQ(WholeFile::read(page.path), pageText);
     EXPECT_EQ(modeOf(page.path), 0600);
     EXPECT_FALSE(fs::exists(ours()));
@@ -70,8 +80,8 @@ TEST_F(TestPageFolder, ElseIntoAPrivateFolderUnderTheTemporaryDirectory) {
     for (mode_t mode : {0777, 01777, 0720}) {
         // A runtime folder others may write in is passed over.
         runtimeFolder(mode);
-        auto page = writeTestPage();
-        EXPECT_EQ(page, (TestPage{(ours() / "tonerwise-test-page.txt").string(), ""}));
+        auto page = writtenPage();
+        EXPECT_EQ(page, (TestPage::Written{(ours() / "tonerwise-test-page.txt").string()}));
         EXPECT_EQ(WholeFile::read(page.path), pageText);
         EXPECT_EQ(modeOf(ours()), 0700);
     }
@@ -86,8 +96,7 @@ TEST_F(TestPageFolder, ReplacesAnEarlierPageAndNeverWritesThroughALink) {
     std::ofstream(elsewhere) << "keep me";
     fs::create_symlink(elsewhere, ours() / "tonerwise-test-page.txt");
 
-    auto page = writeTestPage();
-    EXPECT_TRUE(page.problem.empty()) << page.problem;
+    auto page = writtenPage();
     EXPECT_FALSE(fs::is_symlink(page.path));
     EXPECT_EQ(WholeFile::read(page.path), pageText);
     EXPECT_EQ(WholeFile::read(elsewhere), "keep me");
@@ -118,7 +127,9 @@ TEST_F(TestPageFolder, AFolderSomeoneElsePutInItsPlaceIsRefusedAndNothingPrints)
     for (const auto& c : cases) {
         fs::remove_all(ours());
         c.plant();
-        EXPECT_EQ(writeTestPage().problem, problem) << c.what;
+        EXPECT_EQ(TestPage::write(), (std::variant<TestPage::Written, TestPage::Unwritten>(
+                                         TestPage::Unwritten{problem})))
+            << c.what;
         // lp would have named the queue in its own answer.
         EXPECT_EQ(apply(Fix::printTestPage("Office")), Outcome::failed(problem)) << c.what;
         EXPECT_TRUE(fs::is_empty(trap)) << c.what;

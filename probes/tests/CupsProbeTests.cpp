@@ -198,15 +198,14 @@ TEST(CupsProbe, ListsNoPrinterFoundOnTheNetworkAndNeverBrowses) {
 TEST(CupsProbe, NoQueuesAreToldFromNoScheduler) {
     auto expectEmpty = [](const std::optional<std::string>& problem) {
         auto start = std::chrono::steady_clock::now();
-        auto reading = CupsProbe::read();
-        EXPECT_TRUE(reading.queues.empty());
-        EXPECT_EQ(reading.problem, problem);
+        EXPECT_EQ(CupsProbe::read(), problem ? CupsProbe::Reading(CupsProbe::Unanswered{*problem})
+                                             : CupsProbe::Reading());
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     };
     CupsServer cups({{.name = "Office"}});
     cups.useInThisProcess();
     std::string refused = "cannot connect to the print service at " + cups.socket().string();
-    EXPECT_EQ(CupsProbe::read().problem, std::nullopt);
+    EXPECT_FALSE(std::holds_alternative<CupsProbe::Unanswered>(CupsProbe::read()));
     ASSERT_EQ(harness::runToEnd({"lpadmin", "-x", "Office"}, cups.environment()).status, 0);
     {
         SCOPED_TRACE("running, no queues");

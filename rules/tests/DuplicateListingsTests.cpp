@@ -1,4 +1,4 @@
-#include "rules/Families.h"
+#include "rules/DuplicateListings.h"
 
 #include <gtest/gtest.h>
 

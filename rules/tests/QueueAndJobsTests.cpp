@@ -1,4 +1,4 @@
-#include "rules/Families.h"
+#include "rules/QueueAndJobs.h"
 #include "rules/Rules.h"
 #include "rules/tests/FindingIds.h"
 

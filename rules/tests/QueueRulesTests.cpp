@@ -1,4 +1,5 @@
-#include "rules/Families.h"
+#include "rules/PausedOrStuck.h"
+#include "rules/PhysicalFaults.h"
 #include "rules/tests/FindingIds.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "rules/Families.h"
+#include "rules/Reachability.h"
 #include "rules/tests/FindingIds.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-#include "rules/Families.h"
-#include "rules/Rules.h"
+#include "rules/Supplies.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "rules/DeviceURI.h"
-#include "rules/Families.h"
+#include "rules/Reachability.h"
 #include "rules/Rules.h"
 #include "rules/tests/FindingIds.h"
 

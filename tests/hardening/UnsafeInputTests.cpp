@@ -12,6 +12,7 @@
 #include "probes/Probe.h"
 #include "rules/Recording.h"
 #include "rules/Rules.h"
+#include "rules/Supplies.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"

@@ -1,4 +1,5 @@
 #include "assistants/LocalHelper.h"
+#include "assistants/SystemLanguageModel.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"

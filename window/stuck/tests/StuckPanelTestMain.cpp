@@ -1,5 +1,6 @@
 // The panel's QML tests: a real engine over the real flow, with the on-device
 // assistant on a fake language model, which the tests steer through `desk`.
+#include "assistants/SystemLanguageModel.h"
 #include "tests/support/FakeLanguageModel.h"
 #include "window/stuck/StuckFlowMaker.h"
 

@@ -2,6 +2,7 @@
 //   window-picture SOURCE_FOLDER STATE OUTPUT.png
 //   window-picture SOURCE_FOLDER --list        the states, one a line
 // scripts/screenshots draws every state it lists.
+#include "assistants/SystemLanguageModel.h"
 #include "cli/RecordingFile.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Workspace.h"

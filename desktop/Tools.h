@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace tonerwise::Fixes {
+namespace tonerwise::Tools {
 
 // How long a tool may take: they all wait on the print service, and one that
 // stopped answering would otherwise keep them waiting for a minute or more.
-inline constexpr std::chrono::milliseconds toolTimeLimit = std::chrono::seconds(30);
+inline constexpr std::chrono::milliseconds timeLimit = std::chrono::seconds(30);
 
 // The reason of a tool ended at its time limit.
 inline constexpr const char* noAnswer = "the print service didn't answer";
@@ -21,12 +21,12 @@ inline constexpr const char* noAnswer = "the print service didn't answer";
 // between a refusal and a failure carrying that output, trimmed. A tool still
 // running after `limit` is ended, with everything it started, and has failed
 // with `noAnswer`.
-Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
-                const std::string& success, std::chrono::milliseconds limit = toolTimeLimit);
+Fixes::Outcome run(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& success, std::chrono::milliseconds limit = timeLimit);
 
 // Ends every tool still running, with what each started, for a program that
-// quits without waiting for them; their runTool calls return as for a tool
+// quits without waiting for them; their `run` calls return as for a tool
 // that was killed.
-void endRunningTools();
+void endRunning();
 
-} // namespace tonerwise::Fixes
+} // namespace tonerwise::Tools

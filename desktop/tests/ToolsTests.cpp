@@ -1,4 +1,4 @@
-#include "desktop/RunTool.h"
+#include "desktop/Tools.h"
 #include "tests/support/OutcomePrinting.h"
 
 #include <array>
@@ -12,32 +12,34 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tonerwise::Fixes {
+namespace tonerwise::Tools {
 namespace {
+
+using Fixes::Outcome;
 
 // A tool that writes its first argument to standard error and fails.
 Outcome failingWith(const std::string& errorOutput) {
-    return runTool("/bin/sh", {"-c", "printf '%s' \"$1\" >&2; exit 3", "sh", errorOutput}, "done");
+    return run("/bin/sh", {"-c", "printf '%s' \"$1\" >&2; exit 3", "sh", errorOutput}, "done");
 }
 
-TEST(RunTool, ExitZeroGivesTheSuccessText) {
-    EXPECT_EQ(runTool("/bin/true", {}, "Printing has started again."),
+TEST(Tools, ExitZeroGivesTheSuccessText) {
+    EXPECT_EQ(run("/bin/true", {}, "Printing has started again."),
               Outcome::success("Printing has started again."));
 }
 
-TEST(RunTool, AToolThatCannotStartGivesTheSystemsDescription) {
-    EXPECT_EQ(runTool("/no/such/tool", {"Office"}, "done"),
+TEST(Tools, AToolThatCannotStartGivesTheSystemsDescription) {
+    EXPECT_EQ(run("/no/such/tool", {"Office"}, "done"),
               Outcome::failed("No such file or directory"));
-    EXPECT_EQ(runTool("/tmp", {}, "done"), Outcome::failed("Permission denied"));
+    EXPECT_EQ(run("/tmp", {}, "done"), Outcome::failed("Permission denied"));
     // The path is used as it is, never looked up on PATH.
-    EXPECT_EQ(runTool("true", {}, "done"), Outcome::failed("No such file or directory"));
+    EXPECT_EQ(run("true", {}, "done"), Outcome::failed("No such file or directory"));
 }
 
-TEST(RunTool, AFailureWithoutErrorOutputHasAnEmptyReason) {
-    EXPECT_EQ(runTool("/bin/false", {}, "done"), Outcome::failed(""));
+TEST(Tools, AFailureWithoutErrorOutputHasAnEmptyReason) {
+    EXPECT_EQ(run("/bin/false", {}, "done"), Outcome::failed(""));
 }
 
-TEST(RunTool, ErrorOutputDecidesBetweenRefusalAndReason) {
+TEST(Tools, ErrorOutputDecidesBetweenRefusalAndReason) {
     struct Case {
         std::string errorOutput;
         Outcome expected;
@@ -86,7 +88,7 @@ template <class Work> auto withClosed(const std::vector<int>& closed, Work work)
     return result;
 }
 
-TEST(RunTool, ErrorOutputArrivesWhicheverStandardDescriptorsAreClosed) {
+TEST(Tools, ErrorOutputArrivesWhicheverStandardDescriptorsAreClosed) {
     for (const auto& closed : std::vector<std::vector<int>>{{0}, {1}, {2}, {0, 1}, {0, 1, 2}}) {
         auto [refused, failed] = withClosed(closed, [] {
             return std::pair(failingWith("lpadmin: Forbidden"), failingWith("lp: gone"));
@@ -99,40 +101,38 @@ TEST(RunTool, ErrorOutputArrivesWhicheverStandardDescriptorsAreClosed) {
     }
 }
 
-TEST(RunTool, AToolHasNoTerminalAndNothingToRead) {
+TEST(Tools, AToolHasNoTerminalAndNothingToRead) {
     // Standard input is a pipe here, which a tool must not inherit.
     std::array<int, 2> ends;
     ASSERT_EQ(::pipe(ends.data()), 0);
     int savedInput = ::dup(STDIN_FILENO);
     ::dup2(ends[0], STDIN_FILENO);
     // A session leader of its own has no controlling terminal to prompt on.
-    auto outcome =
-        runTool("/bin/sh",
-                {"-c", "read -r _ _ _ _ _ session _ </proc/$$/stat;"
-                       " input=$(readlink /proc/$$/fd/0);"
-                       " [ \"$session\" = $$ ] && [ \"$input\" = /dev/null ] ||"
-                       " { echo \"session $session of $$, input $input\" >&2; exit 1; }"},
-                "alone");
+    auto outcome = run("/bin/sh",
+                       {"-c", "read -r _ _ _ _ _ session _ </proc/$$/stat;"
+                              " input=$(readlink /proc/$$/fd/0);"
+                              " [ \"$session\" = $$ ] && [ \"$input\" = /dev/null ] ||"
+                              " { echo \"session $session of $$, input $input\" >&2; exit 1; }"},
+                       "alone");
     ::dup2(savedInput, STDIN_FILENO);
     for (int fd : {savedInput, ends[0], ends[1]})
         ::close(fd);
     EXPECT_EQ(outcome, Outcome::success("alone"));
 }
 
-TEST(RunTool, FloodsOnEitherOutputDoNotStallTheTool) {
+TEST(Tools, FloodsOnEitherOutputDoNotStallTheTool) {
     // Both far beyond a pipe's buffer.
     auto outcome =
-        runTool("/bin/sh",
-                {"-c", "head -c 1000000 /dev/zero; head -c 300000 /dev/zero | tr '\\0' a >&2;"
-                       " exit 1"},
-                "done");
+        run("/bin/sh",
+            {"-c", "head -c 1000000 /dev/zero; head -c 300000 /dev/zero | tr '\\0' a >&2;"
+                   " exit 1"},
+            "done");
     ASSERT_TRUE(outcome.is<Outcome::Failed>());
     EXPECT_EQ(outcome.as<Outcome::Failed>()->reason, std::string(300000, 'a'));
 }
 
-TEST(RunTool, ASignalledToolHasFailed) {
-    EXPECT_EQ(runTool("/bin/sh", {"-c", "echo gone >&2; kill -9 $$"}, "done"),
-              Outcome::failed("gone"));
+TEST(Tools, ASignalledToolHasFailed) {
+    EXPECT_EQ(run("/bin/sh", {"-c", "echo gone >&2; kill -9 $$"}, "done"), Outcome::failed("gone"));
 }
 
 // Whether process `pid` is gone (reaped by whoever is its parent now) within a
@@ -146,7 +146,7 @@ bool goneSoon(pid_t pid) {
     return false;
 }
 
-TEST(RunTool, AToolPastItsLimitIsEndedWithWhatItStarted) {
+TEST(Tools, AToolPastItsLimitIsEndedWithWhatItStarted) {
     using namespace std::chrono_literals;
     const auto pidFile =
         std::filesystem::temp_directory_path() / ("runtool-limit-" + std::to_string(::getpid()));
@@ -155,7 +155,7 @@ TEST(RunTool, AToolPastItsLimitIsEndedWithWhatItStarted) {
     for (const char* script :
          {"sleep 30 & echo $! >\"$1\"; wait", "echo $$ >\"$1\"; exec 2>&-; sleep 30; true"}) {
         auto started = std::chrono::steady_clock::now();
-        auto outcome = runTool("/bin/sh", {"-c", script, "sh", pidFile.string()}, "done", 300ms);
+        auto outcome = run("/bin/sh", {"-c", script, "sh", pidFile.string()}, "done", 300ms);
         EXPECT_EQ(outcome, Outcome::failed(noAnswer)) << script;
         // Far below the tool's own 30 s, with room for a busy machine.
         EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << script;
@@ -169,23 +169,23 @@ TEST(RunTool, AToolPastItsLimitIsEndedWithWhatItStarted) {
 
 // As when the program quits while a fix waits: the tool and what it started
 // end, and the fix returns as for a killed tool.
-TEST(RunTool, EndingTheRunningToolsEndsThemAtOnce) {
+TEST(Tools, EndingTheRunningToolsEndsThemAtOnce) {
     using namespace std::chrono_literals;
     auto running = std::async(std::launch::async, [] {
-        return runTool("/bin/sh", {"-c", "sleep 30 & wait"}, "done");
+        return run("/bin/sh", {"-c", "sleep 30 & wait"}, "done");
     });
     // Until the tool has started and been ended.
     for (int tries = 0; tries < 200 && running.wait_for(50ms) != std::future_status::ready; ++tries)
-        endRunningTools();
+        endRunning();
     ASSERT_EQ(running.wait_for(0s), std::future_status::ready);
     EXPECT_EQ(running.get(), Outcome::failed(""));
 }
 
-TEST(RunTool, AToolWithinItsLimitIsLeftToFinish) {
+TEST(Tools, AToolWithinItsLimitIsLeftToFinish) {
     using namespace std::chrono_literals;
-    EXPECT_EQ(runTool("/bin/sh", {"-c", "sleep 0.2; echo late >&2; exit 1"}, "done", 20s),
+    EXPECT_EQ(run("/bin/sh", {"-c", "sleep 0.2; echo late >&2; exit 1"}, "done", 20s),
               Outcome::failed("late"));
 }
 
 } // namespace
-} // namespace tonerwise::Fixes
+} // namespace tonerwise::Tools

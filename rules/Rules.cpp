@@ -1,6 +1,14 @@
-#include "DeviceURI.h"
-#include "Families.h"
 #include "Rules.h"
+
+#include "DeviceURI.h"
+#include "DuplicateListings.h"
+#include "GenericDrivers.h"
+#include "PausedOrStuck.h"
+#include "PhysicalFaults.h"
+#include "PrintService.h"
+#include "QueueAndJobs.h"
+#include "Reachability.h"
+#include "Supplies.h"
 #include "Whereabouts.h"
 
 #include <algorithm>
@@ -16,15 +24,14 @@ namespace {
 Diagnosis noPrinters(const PrinterWorld& world) {
     Status status{"No printer", "", false, "There's no printer set up on this computer.",
                   "Nothing has been added yet."};
-    Finding finding{"no-printers",
-                    Severity::blocking,
-                    Confidence::certain,
-                    Glyph::printer,
-                    "There's no printer set up yet",
-                    "Nothing has been added, so there's nowhere for your printing to go.",
-                    {"cupsGetDests returned 0 destinations"},
-                    Fix::guidance("add-printer"),
-                    std::nullopt};
+    Finding finding{.id = "no-printers",
+                    .severity = Severity::blocking,
+                    .confidence = Confidence::certain,
+                    .glyph = Glyph::printer,
+                    .headline = "There's no printer set up yet",
+                    .detail = "Nothing has been added, so there's nowhere for your printing to go.",
+                    .evidence = {"cupsGetDests returned 0 destinations"},
+                    .fix = Fix::guidance("add-printer")};
     std::vector<Fix> setUps;
     for (const Announced& printer : world.announced) {
         finding.evidence.push_back(whereabouts::announcedLine(printer));

@@ -1,4 +1,4 @@
-#include "RunTool.h"
+#include "Tools.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -21,7 +21,9 @@
 
 extern char** environ;
 
-namespace tonerwise::Fixes {
+namespace tonerwise::Tools {
+
+using Fixes::Outcome;
 
 namespace {
 
@@ -37,7 +39,7 @@ void started(pid_t pid) {
     runningTools.insert(pid);
 }
 
-// Reaps the tool, then forgets it, as one step for endRunningTools.
+// Reaps the tool, then forgets it, as one step for endRunning.
 pid_t reap(pid_t pid, int* status, int options) {
     std::lock_guard lock(runningLock);
     pid_t ended = ::waitpid(pid, status, options);
@@ -177,8 +179,8 @@ struct Spawn {
 
 } // namespace
 
-Outcome runTool(const std::string& path, const std::vector<std::string>& arguments,
-                const std::string& success, std::chrono::milliseconds limit) {
+Outcome run(const std::string& path, const std::vector<std::string>& arguments,
+            const std::string& success, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     std::array<int, 2> errorPipe;
     if (!openErrorPipe(errorPipe))
@@ -212,10 +214,10 @@ Outcome runTool(const std::string& path, const std::vector<std::string>& argumen
     return refusalOrFailure(*errorOutput);
 }
 
-void endRunningTools() {
+void endRunning() {
     std::lock_guard lock(runningLock);
     for (pid_t pid : runningTools)
         ::kill(-pid, SIGKILL);
 }
 
-} // namespace tonerwise::Fixes
+} // namespace tonerwise::Tools
