@@ -5,6 +5,7 @@
 #include "rules/Rules.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 namespace tonerwise::ScreenData {
 
