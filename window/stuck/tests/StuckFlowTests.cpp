@@ -102,15 +102,15 @@ class StuckFlowTests : public QObject {
 
     void opensAtStepOneOrAtTheAssistants() {
         auto walk = open();
-        QCOMPARE(walk->face(), StuckFlow::Face::remedyStep);
+        QCOMPARE(walk->face(), StuckFlow::Face::RemedyStep);
         QCOMPARE(walk->stepText(), "Step 1 of 8");
         QVERIFY(walk->tried().empty());
 
         auto helpers = open(true);
-        QCOMPARE(helpers->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(helpers->face(), StuckFlow::Face::Exhausted);
         QCOMPARE(helpers->tried().size(), Remedies::all().size());
         helpers->startAgain();
-        QCOMPARE(helpers->face(), StuckFlow::Face::remedyStep);
+        QCOMPARE(helpers->face(), StuckFlow::Face::RemedyStep);
         QCOMPARE(helpers->stepText(), "Step 1 of 8");
     }
 
@@ -121,7 +121,7 @@ class StuckFlowTests : public QObject {
         QCOMPARE(flow->stepText(), "Step 8 of 8");
         QCOMPARE(flow->remedyTitle().toStdString(), Remedies::all().back().title);
         flow->didntHelp();
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
         QCOMPARE(flow->heading(), "That's everything I know to try, and I'm not going to pretend "
                                   "I know what's wrong. Two ways I can keep going:");
     }
@@ -257,7 +257,7 @@ class StuckFlowTests : public QObject {
             "\n- Office: printer-state=3\n- Office: printer-is-accepting-jobs=true"));
         const Turns first{opening, {Speaker::helper, "Is the printer's light on?"}};
         QCOMPARE(flow->transcript(), first);
-        QCOMPARE(flow->face(), StuckFlow::Face::conversation);
+        QCOMPARE(flow->face(), StuckFlow::Face::Conversation);
         QCOMPARE(flow->conversationNote(),
                  "This is happening on your computer. Nothing you type is sent anywhere.");
         QCOMPARE(flow->transcriptRows().size(), 2);
@@ -325,6 +325,8 @@ class StuckFlowTests : public QObject {
     void aFailureThatIsNotTheAssistantsOwn() {
         StuckFlow flow({evidence, std::nullopt, true},
                        [](StuckFlow::Choice) { return std::make_unique<ThrowingHelper>(); });
+        // The log keeps what it was.
+        QTest::ignoreMessage(QtWarningMsg, "An assistant failed without saying why: out of cheese");
         flow.chooseCloud();
         QCOMPARE(flow.problem(), "That didn't work, and I don't know why.");
         QVERIFY(!flow.thinking());
@@ -376,13 +378,13 @@ class StuckFlowTests : public QObject {
         flow->chooseLocal();
         flow->setDraft("half typed");
         flow->backToList();
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
         QVERIFY(flow->thinking());
         QCOMPARE(flow->draft(), "half typed");
 
         model->release();
         QTRY_VERIFY(!flow->thinking());
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
 
         model->holding = false;
         flow->chooseLocal();
