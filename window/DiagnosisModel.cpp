@@ -227,24 +227,18 @@ DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
 
 void DiagnosisModel::showPhase() {
     auto was = std::exchange(shown_, shownOfPhase());
-    if (was.checking != shown_.checking)
-        emit checkingChanged();
-    if (was.status != shown_.status)
-        emit statusChanged();
-    if (was.hasBlocking != shown_.hasBlocking)
-        emit hasBlockingChanged();
-    if (was.blocking != shown_.blocking)
-        emit blockingChanged();
-    if (was.others != shown_.others)
-        emit othersChanged();
-    if (was.sectionTitle != shown_.sectionTitle)
-        emit sectionTitleChanged();
-    if (was.nothingFound != shown_.nothingFound)
-        emit nothingFoundChanged();
-    if (was.secondFooterLabel != shown_.secondFooterLabel)
-        emit secondFooterLabelChanged();
-    if (was.allEvidence != shown_.allEvidence)
-        emit allEvidenceChanged();
+    auto announce = [&](auto field, void (DiagnosisModel::*signal)()) {
+        announceChange(this, was, shown_, field, signal);
+    };
+    announce(&Shown::checking, &DiagnosisModel::checkingChanged);
+    announce(&Shown::status, &DiagnosisModel::statusChanged);
+    announce(&Shown::hasBlocking, &DiagnosisModel::hasBlockingChanged);
+    announce(&Shown::blocking, &DiagnosisModel::blockingChanged);
+    announce(&Shown::others, &DiagnosisModel::othersChanged);
+    announce(&Shown::sectionTitle, &DiagnosisModel::sectionTitleChanged);
+    announce(&Shown::nothingFound, &DiagnosisModel::nothingFoundChanged);
+    announce(&Shown::secondFooterLabel, &DiagnosisModel::secondFooterLabelChanged);
+    announce(&Shown::allEvidence, &DiagnosisModel::allEvidenceChanged);
 }
 
 QString DiagnosisModel::actionMessage() const {

@@ -5,7 +5,9 @@
 #include "rules/Rules.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QString>
+#include <array>
 
 namespace tonerwise::ScreenData {
 
@@ -72,35 +74,20 @@ ScreenFinding finding(const Finding& finding, int position, bool itsOnPressed) {
 }
 
 QString symbol(Glyph glyph) {
-    switch (glyph) {
-    case Glyph::printer:
-        break;
-    case Glyph::network:
-        return QStringLiteral("wifi.exclamationmark");
-    case Glyph::ink:
-        return QStringLiteral("drop.fill");
-    case Glyph::paper:
-        return QStringLiteral("doc.on.doc");
-    case Glyph::queue:
-        return QStringLiteral("pause.circle");
-    case Glyph::software:
-        return QStringLiteral("gearshape");
-    case Glyph::brain:
-        return QStringLiteral("brain");
-    }
-    return QStringLiteral("printer");
+    // The icons of icons/ by glyph, in the order of Glyph.
+    static constexpr std::array<const char*, 7> symbols{
+        "printer", "wifi.exclamationmark", "drop.fill", "doc.on.doc", "pause.circle", "gearshape",
+        "brain"};
+    static_assert(std::size_t(Glyph::brain) + 1 == symbols.size());
+    return QString::fromLatin1(symbols.at(std::size_t(glyph)));
 }
 
 QString button(int position, ScreenAction::Kind kind) {
-    switch (kind) {
-    case ScreenAction::Kind::Fix:
-        break;
-    case ScreenAction::Kind::AlsoFix:
-        return QStringLiteral("%1/alsoFix").arg(position);
-    case ScreenAction::Kind::ItsOn:
-        return QStringLiteral("%1/itsOn").arg(position);
-    }
-    return QStringLiteral("%1/fix").arg(position);
+    // "0/fix", "1/alsoFix": the kind's name, starting in lower case.
+    auto name =
+        QString::fromLatin1(QMetaEnum::fromType<ScreenAction::Kind>().valueToKey(int(kind)));
+    name[0] = name[0].toLower();
+    return QStringLiteral("%1/%2").arg(position).arg(name);
 }
 
 QList<ScreenInkBar> inkBars(const std::vector<Marker>& markers) {

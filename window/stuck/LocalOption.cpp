@@ -3,6 +3,7 @@
 #include "StuckText.h"
 #include "assistants/LocalHelper.h"
 #include "desktop/Workspace.h"
+#include "window/Changed.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -58,14 +59,10 @@ void LocalOption::openSettings() const {
 
 void LocalOption::set(State state) {
     auto was = std::exchange(state_, std::move(state));
-    if (was.enabled != state_.enabled)
-        emit enabledChanged();
-    if (was.subtitle != state_.subtitle)
-        emit subtitleChanged();
-    if (was.remedy != state_.remedy)
-        emit remedyChanged();
-    if (was.settingsLabel != state_.settingsLabel)
-        emit settingsLabelChanged();
+    announceChange(this, was, state_, &State::enabled, &LocalOption::enabledChanged);
+    announceChange(this, was, state_, &State::subtitle, &LocalOption::subtitleChanged);
+    announceChange(this, was, state_, &State::remedy, &LocalOption::remedyChanged);
+    announceChange(this, was, state_, &State::settingsLabel, &LocalOption::settingsLabelChanged);
 }
 
 } // namespace tonerwise

@@ -4,6 +4,7 @@
 #include "window/ScreenData.h"
 #include "window/ScreenText.h"
 
+#include <QFile>
 #include <QMetaEnum>
 #include <QTest>
 
@@ -15,6 +16,7 @@ Q_DECLARE_METATYPE(std::optional<std::int64_t>)
 Q_DECLARE_METATYPE(std::optional<tonerwise::Diagnosis>)
 Q_DECLARE_METATYPE(tonerwise::Finding)
 Q_DECLARE_METATYPE(tonerwise::Confidence)
+Q_DECLARE_METATYPE(tonerwise::Glyph)
 
 namespace {
 
@@ -207,6 +209,19 @@ class ScreenPiecesTests : public QObject {
             shown << kind(button.kind) + " " + button.label +
                          (button.filled ? " filled" : " plain");
         QCOMPARE(shown, buttons);
+    }
+
+    // The glyph's icon is one of those the window bundles.
+    void everyGlyphHasABundledIcon_data() {
+        QTest::addColumn<Glyph>("glyph");
+        for (auto glyph : {Glyph::printer, Glyph::network, Glyph::ink, Glyph::paper, Glyph::queue,
+                           Glyph::software, Glyph::brain})
+            QTest::newRow(std::string(rawValue(glyph)).c_str()) << glyph;
+    }
+    void everyGlyphHasABundledIcon() {
+        QFETCH(Glyph, glyph);
+        auto symbol = ScreenData::symbol(glyph);
+        QVERIFY2(QFile::exists(":/Tonerwise/Window/icons/" + symbol + ".svg"), qPrintable(symbol));
     }
 
     void onlyACertainFindingGoesWithoutTheBestGuessNote_data() {
