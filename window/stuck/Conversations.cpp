@@ -5,7 +5,6 @@
 #include "window/Changed.h"
 
 #include <QPointer>
-#include <QVariantMap>
 #include <QtGlobal>
 #include <exception>
 
@@ -42,11 +41,11 @@ const std::vector<HelperTurn>& Conversations::transcript() const {
     return shown_ ? shown_->turns : none;
 }
 
-QVariantList Conversations::transcriptRows() const {
-    QVariantList rows;
+QList<TranscriptRow> Conversations::transcriptRows() const {
+    QList<TranscriptRow> rows;
     for (const auto& turn : transcript())
-        rows.append(QVariantMap{{"fromUser", turn.speaker == HelperTurn::Speaker::user},
-                                {"text", shownCut(turn.text, longestTurnShown)}});
+        rows.push_back({.fromUser = turn.speaker == HelperTurn::Speaker::user,
+                        .text = shownCut(turn.text, longestTurnShown)});
     return rows;
 }
 

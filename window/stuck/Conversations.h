@@ -7,9 +7,10 @@
 
 #include "assistants/Helper.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,19 @@
 #include <vector>
 
 namespace tonerwise {
+
+// One turn of a conversation as the screen shows it.
+struct TranscriptRow {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(bool fromUser MEMBER fromUser)
+    Q_PROPERTY(QString text MEMBER text)
+
+  public:
+    bool fromUser = false; // else the assistant's
+    QString text;
+    bool operator==(const TranscriptRow&) const = default;
+};
 
 class Conversations : public QObject {
     Q_OBJECT
@@ -48,7 +62,7 @@ class Conversations : public QObject {
     std::optional<Choice> chosen() const;
     const std::vector<HelperTurn>& transcript() const;
     // The transcript as the screen shows it: who speaks, and the text.
-    QVariantList transcriptRows() const;
+    QList<TranscriptRow> transcriptRows() const;
     bool thinking() const { return awaited_ > 0; }
     QString problem() const { return problem_; } // empty: none
     QString draft() const { return draft_; }

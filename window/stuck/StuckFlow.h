@@ -12,7 +12,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <set>
@@ -37,7 +36,8 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localRemedyChanged)
     Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY settingsLabelChanged)
     Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY conversationNoteChanged)
-    Q_PROPERTY(QVariantList transcript READ transcriptRows NOTIFY transcriptChanged)
+    Q_PROPERTY(
+        QList<tonerwise::TranscriptRow> transcript READ transcriptRows NOTIFY transcriptChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
@@ -80,7 +80,7 @@ class StuckFlow : public QObject {
     QString localRemedy() const { return local_->remedy(); }
     QString settingsLabel() const { return local_->settingsLabel(); }
     QString conversationNote() const;
-    QVariantList transcriptRows() const { return conversations_->transcriptRows(); }
+    QList<TranscriptRow> transcriptRows() const { return conversations_->transcriptRows(); }
     bool thinking() const { return conversations_->thinking(); }
     QString problem() const { return conversations_->problem(); }
     QString draft() const { return conversations_->draft(); }

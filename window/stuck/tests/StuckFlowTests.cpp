@@ -261,7 +261,7 @@ class StuckFlowTests : public QObject {
         QCOMPARE(flow->conversationNote(),
                  "This is happening on your computer. Nothing you type is sent anywhere.");
         QCOMPARE(flow->transcriptRows().size(), 2);
-        QCOMPARE(flow->transcriptRows()[0].toMap()["fromUser"], true);
+        QCOMPARE(flow->transcriptRows()[0].fromUser, true);
 
         flow->setDraft(" \tIt's on,\nand it beeps. \t");
         QVERIFY(flow->canSend());
@@ -552,12 +552,11 @@ class StuckFlowTests : public QObject {
         model->script = {LanguageModel::Answer{longAnswer}};
         flow->chooseLocal();
         QCOMPARE(flow->transcript().back().text, longAnswer);
-        auto shown = flow->transcriptRows().back().toMap()["text"].toString();
+        auto shown = flow->transcriptRows().back().text;
         QCOMPARE(shown.size(), StuckFlow::longestTurnShown);
         QVERIFY(shown.endsWith(QString("z…")));
         // Short text is shown as it is.
-        QCOMPARE(flow->transcriptRows().front().toMap()["text"].toString().toStdString(),
-                 openingAfterSkip());
+        QCOMPARE(flow->transcriptRows().front().text.toStdString(), openingAfterSkip());
     }
 
     // An online answer of ten megabytes: not kept, and the window goes on.
