@@ -13,4 +13,12 @@ template <class Value> bool changed(Value& field, Value value) {
     return true;
 }
 
+// Emits `object`'s `signal` when `field` differs between two states of it.
+template <class Object, class State, class Field>
+void announceChange(Object* object, const State& was, const State& now, Field State::*field,
+                    void (Object::*signal)()) {
+    if (was.*field != now.*field)
+        (object->*signal)();
+}
+
 } // namespace tonerwise

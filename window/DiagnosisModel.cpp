@@ -140,8 +140,8 @@ void DiagnosisModel::perform(Fix fix, QString button) {
         Qt::QueuedConnection);
 }
 
-void DiagnosisModel::press(int finding, const QString& kind) {
-    if (kind == QLatin1String("itsOn")) {
+void DiagnosisModel::press(int finding, ScreenAction::Kind kind) {
+    if (kind == ScreenAction::Kind::ItsOn) {
         sayItIsOn();
         return;
     }
@@ -150,10 +150,10 @@ void DiagnosisModel::press(int finding, const QString& kind) {
     auto all = diagnosis()->all();
     if (finding < 0 || std::size_t(finding) >= all.size())
         return;
-    const auto& fix = kind == QLatin1String("alsoFix") ? all[finding].alsoFix : all[finding].fix;
+    const auto& fix = kind == ScreenAction::Kind::AlsoFix ? all[finding].alsoFix : all[finding].fix;
     if (!fix)
         return;
-    const auto button = QStringLiteral("%1/%2").arg(finding).arg(kind);
+    const auto button = ScreenData::button(finding, kind);
     if (fix->isDestructive()) {
         pendingButton_ = button;
         setPendingDestructiveFix(*fix);
@@ -201,57 +201,44 @@ double DiagnosisModel::fillWidth(double track, const QVariant& level) const {
                                                           : std::nullopt);
 }
 
-QVariantMap DiagnosisModel::status() const {
-    return diagnosis() ? ScreenData::status(diagnosis()->status()) : QVariantMap();
-}
-
-bool DiagnosisModel::hasBlocking() const {
-    return diagnosis() && diagnosis()->blocking();
-}
-
-QVariantMap DiagnosisModel::blocking() const {
-    if (!hasBlocking())
-        return {};
-    auto map = ScreenData::finding(*diagnosis()->blocking(), userSaysItIsOn_);
-    map["position"] = 0;
-    return map;
-}
-
-QVariantList DiagnosisModel::others() const {
-    QVariantList list;
-    if (diagnosis()) {
-        int position = hasBlocking() ? 1 : 0;
-        for (const auto& finding : diagnosis()->others()) {
-            auto map = ScreenData::finding(finding, userSaysItIsOn_);
-            map["position"] = position++;
-            list.push_back(map);
-        }
+DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
+    const auto* shown = diagnosis();
+    if (!shown)
+        return {.secondFooterLabel = ScreenText::secondFooterLabel(nullptr)};
+    Shown next{
+        .checking = false,
+        .status = ScreenData::status(shown->status()),
+        .hasBlocking = bool(shown->blocking()),
+        .sectionTitle = ScreenText::sectionTitle(shown->others().size(), bool(shown->blocking())),
+        .nothingFound = shown->isEmpty(),
+        .secondFooterLabel = ScreenText::secondFooterLabel(shown),
+    };
+    int position = 0;
+    if (shown->blocking())
+        next.blocking = ScreenData::finding(*shown->blocking(), position++, userSaysItIsOn_);
+    for (const auto& finding : shown->others())
+        next.others.push_back(ScreenData::finding(finding, position++, userSaysItIsOn_));
+    for (const auto& finding : shown->all()) {
+        for (const auto& line : finding.evidence)
+            next.allEvidence.push_back(QString::fromStdString(line));
     }
-    return list;
+    return next;
 }
 
-QString DiagnosisModel::sectionTitle() const {
-    return diagnosis() ? ScreenText::sectionTitle(diagnosis()->others().size(), hasBlocking())
-                       : QString();
-}
-
-bool DiagnosisModel::nothingFound() const {
-    return diagnosis() && diagnosis()->isEmpty();
-}
-
-QString DiagnosisModel::secondFooterLabel() const {
-    return ScreenText::secondFooterLabel(diagnosis());
-}
-
-QStringList DiagnosisModel::allEvidence() const {
-    QStringList lines;
-    if (diagnosis()) {
-        for (const auto& finding : diagnosis()->all()) {
-            for (const auto& line : finding.evidence)
-                lines.push_back(QString::fromStdString(line));
-        }
-    }
-    return lines;
+void DiagnosisModel::showPhase() {
+    auto was = std::exchange(shown_, shownOfPhase());
+    auto announce = [&](auto field, void (DiagnosisModel::*signal)()) {
+        announceChange(this, was, shown_, field, signal);
+    };
+    announce(&Shown::checking, &DiagnosisModel::checkingChanged);
+    announce(&Shown::status, &DiagnosisModel::statusChanged);
+    announce(&Shown::hasBlocking, &DiagnosisModel::hasBlockingChanged);
+    announce(&Shown::blocking, &DiagnosisModel::blockingChanged);
+    announce(&Shown::others, &DiagnosisModel::othersChanged);
+    announce(&Shown::sectionTitle, &DiagnosisModel::sectionTitleChanged);
+    announce(&Shown::nothingFound, &DiagnosisModel::nothingFoundChanged);
+    announce(&Shown::secondFooterLabel, &DiagnosisModel::secondFooterLabelChanged);
+    announce(&Shown::allEvidence, &DiagnosisModel::allEvidenceChanged);
 }
 
 QString DiagnosisModel::actionMessage() const {
@@ -285,7 +272,7 @@ std::optional<Diagnosis> DiagnosisModel::copyOfDiagnosis() const {
 
 void DiagnosisModel::setPhase(Phase phase) {
     phase_ = std::move(phase);
-    emit diagnosisChanged();
+    showPhase();
 }
 
 void DiagnosisModel::setLastAction(std::optional<std::string> message) {
@@ -313,7 +300,7 @@ void DiagnosisModel::setUserSaysItIsOn(bool value) {
         return;
     emit userSaysItIsOnChanged();
     // The cards' "It's already on" buttons follow it.
-    emit diagnosisChanged();
+    showPhase();
 }
 
 void DiagnosisModel::setShowingEvidence(bool value) {

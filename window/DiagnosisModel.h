@@ -3,13 +3,13 @@
 // runs checks and fixes through its services; the screen only shows it.
 #pragma once
 
+#include "ScreenData.h"
 #include "Services.h"
 #include "rules/Diagnosis.h"
 
+#include <QList>
 #include <QObject>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -24,20 +24,22 @@ class DiagnosisModel : public QObject {
     QML_UNCREATABLE("The window's model is made with its services in C++.")
 
     // What is on screen: while checking, nothing but the checking row.
-    Q_PROPERTY(bool checking READ checking NOTIFY diagnosisChanged)
-    Q_PROPERTY(QVariantMap status READ status NOTIFY diagnosisChanged)
-    Q_PROPERTY(bool hasBlocking READ hasBlocking NOTIFY diagnosisChanged)
-    Q_PROPERTY(QVariantMap blocking READ blocking NOTIFY diagnosisChanged)
-    Q_PROPERTY(QVariantList others READ others NOTIFY diagnosisChanged)
-    Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY diagnosisChanged)
-    Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY diagnosisChanged)
-    Q_PROPERTY(QString secondFooterLabel READ secondFooterLabel NOTIFY diagnosisChanged)
-    Q_PROPERTY(QStringList allEvidence READ allEvidence NOTIFY diagnosisChanged)
+    // Each announces itself only when it changes, so the screen redraws
+    // only what did.
+    Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+    Q_PROPERTY(tonerwise::ScreenStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool hasBlocking READ hasBlocking NOTIFY hasBlockingChanged)
+    Q_PROPERTY(tonerwise::ScreenFinding blocking READ blocking NOTIFY blockingChanged)
+    Q_PROPERTY(QList<tonerwise::ScreenFinding> others READ others NOTIFY othersChanged)
+    Q_PROPERTY(QString sectionTitle READ sectionTitle NOTIFY sectionTitleChanged)
+    Q_PROPERTY(bool nothingFound READ nothingFound NOTIFY nothingFoundChanged)
+    Q_PROPERTY(QString secondFooterLabel READ secondFooterLabel NOTIFY secondFooterLabelChanged)
+    Q_PROPERTY(QStringList allEvidence READ allEvidence NOTIFY allEvidenceChanged)
 
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
-    // The button whose fix runs: "<finding>/<kind>" for a finding's button,
+    // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
     Q_PROPERTY(QString fixRunning READ fixRunning NOTIFY fixRunningChanged)
@@ -86,10 +88,10 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void check();
     void perform(Fix fix, QString button = {});
 
-    // The screen's buttons. `finding` is a finding's "position" (its place in
-    // Diagnosis::all()); `kind` names one of its actions: "fix", "alsoFix" or
-    // "itsOn". A fix that throws something away waits for confirm().
-    Q_INVOKABLE void press(int finding, const QString& kind);
+    // The screen's buttons. `finding` is a finding's position (its place in
+    // Diagnosis::all()), `kind` one of its actions. A fix that throws something
+    // away waits for confirm().
+    Q_INVOKABLE void press(int finding, tonerwise::ScreenAction::Kind kind);
     Q_INVOKABLE void sayItIsOn();
     Q_INVOKABLE void printTestPage();
     Q_INVOKABLE void confirm();
@@ -100,15 +102,15 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void recheck();
     Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
 
-    bool checking() const { return std::holds_alternative<Checking>(phase_); }
-    QVariantMap status() const;
-    bool hasBlocking() const;
-    QVariantMap blocking() const;
-    QVariantList others() const;
-    QString sectionTitle() const;
-    bool nothingFound() const;
-    QString secondFooterLabel() const;
-    QStringList allEvidence() const;
+    bool checking() const { return shown_.checking; }
+    const ScreenStatus& status() const { return shown_.status; }
+    bool hasBlocking() const { return shown_.hasBlocking; }
+    const ScreenFinding& blocking() const { return shown_.blocking; }
+    const QList<ScreenFinding>& others() const { return shown_.others; }
+    const QString& sectionTitle() const { return shown_.sectionTitle; }
+    bool nothingFound() const { return shown_.nothingFound; }
+    const QString& secondFooterLabel() const { return shown_.secondFooterLabel; }
+    const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
     bool permissionProblem() const { return permissionProblem_; }
     const QString& fixRunning() const { return fixRunning_; }
@@ -126,7 +128,15 @@ class DiagnosisModel : public QObject {
     QString confirmMessage() const;
 
   signals:
-    void diagnosisChanged();
+    void checkingChanged();
+    void statusChanged();
+    void hasBlockingChanged();
+    void blockingChanged();
+    void othersChanged();
+    void sectionTitleChanged();
+    void nothingFoundChanged();
+    void secondFooterLabelChanged();
+    void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
     void fixRunningChanged();
@@ -137,6 +147,21 @@ class DiagnosisModel : public QObject {
     void pendingDestructiveFixChanged();
 
   private:
+    // What the screen reads of the phase, made once each time it changes.
+    struct Shown {
+        bool checking = true;
+        ScreenStatus status;
+        bool hasBlocking = false;
+        ScreenFinding blocking;
+        QList<ScreenFinding> others;
+        QString sectionTitle;
+        bool nothingFound = false;
+        QString secondFooterLabel;
+        QStringList allEvidence;
+    };
+    Shown shownOfPhase() const;
+    void showPhase();
+
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
     void setPermissionProblem(bool value);
@@ -155,6 +180,8 @@ class DiagnosisModel : public QObject {
     bool showingStuck_ = false;
     bool stuckStartsAtHelpers_ = false;
     std::optional<Fix> pendingDestructiveFix_;
+    // Last: it is made of the fields above.
+    Shown shown_ = shownOfPhase();
 };
 
 } // namespace tonerwise

@@ -5,7 +5,9 @@
 #include "rules/Supplies.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QString>
+#include <array>
 
 namespace tonerwise::ScreenData {
 
@@ -20,64 +22,84 @@ bool offered(const std::optional<Fix>& fix) {
     return fix && !fix->is<Fix::Guidance>() && !fix->is<Fix::LookAgain>();
 }
 
-QVariantMap action(const QString& label, const char* kind, bool filled) {
-    return {{"label", label}, {"kind", QString::fromLatin1(kind)}, {"filled", filled}};
-}
-
 // The buttons under a finding, left to right. A fix that throws something
 // away is never the filled, inviting button.
-QVariantList actions(const Finding& finding, bool itsOnPressed) {
-    QVariantList row;
+QList<ScreenAction> actions(const Finding& finding, int position, bool itsOnPressed) {
+    using Kind = ScreenAction::Kind;
+    QList<ScreenAction> row;
+    auto add = [&](QString label, Kind kind, bool filled) {
+        row.push_back({.label = std::move(label),
+                       .kind = kind,
+                       .filled = filled,
+                       .button = button(position, kind)});
+    };
     if (offered(finding.fix))
-        row.push_back(action(text(finding.fix->label()), "fix", !finding.fix->isDestructive()));
+        add(text(finding.fix->label()), Kind::Fix, !finding.fix->isDestructive());
     if (offered(finding.alsoFix))
-        row.push_back(action(text(finding.alsoFix->label()), "alsoFix", false));
+        add(text(finding.alsoFix->label()), Kind::AlsoFix, false);
     if (finding.id == "not-answering" && !itsOnPressed)
-        row.push_back(action(QCoreApplication::translate("DiagnosisView", "It's already on"),
-                             "itsOn", false));
+        add(QCoreApplication::translate("DiagnosisView", "It's already on"), Kind::ItsOn, false);
     return row;
 }
 
 } // namespace
 
-QVariantMap status(const Status& status) {
+ScreenStatus status(const Status& status) {
     return {
-        {"printerName", text(status.printerName)},
-        {"queueName", text(status.queueName)},
-        {"canPrint", status.canPrint},
-        {"headline", text(status.headline)},
-        {"detail", text(status.detail)},
+        .printerName = text(status.printerName),
+        .queueName = text(status.queueName),
+        .canPrint = status.canPrint,
+        .headline = text(status.headline),
+        .detail = text(status.detail),
     };
 }
 
-QVariantMap finding(const Finding& finding, bool itsOnPressed) {
+ScreenFinding finding(const Finding& finding, int position, bool itsOnPressed) {
     const auto& fix = finding.fix;
     auto reassurance = fix ? fix->reassurance() : std::nullopt;
     const auto* cartridges = fix ? fix->as<Fix::FindCartridges>() : nullptr;
     return {
-        {"id", text(finding.id)},
-        {"glyph", text(std::string(rawValue(finding.glyph)))},
-        {"headline", text(finding.headline)},
-        {"detail", text(finding.detail.value_or(""))},
-        {"hasDetail", finding.detail.has_value()},
-        {"actions", actions(finding, itsOnPressed)},
-        {"reassurance", text(reassurance.value_or(""))},
-        {"hasReassurance", reassurance.has_value()},
-        {"guess", finding.confidence != Confidence::certain},
-        {"inkBars", cartridges ? inkBars(cartridges->markers) : QVariantList()},
+        .id = text(finding.id),
+        .symbol = symbol(finding.glyph),
+        .headline = text(finding.headline),
+        .detail = text(finding.detail.value_or("")),
+        .hasDetail = finding.detail.has_value(),
+        .actions = actions(finding, position, itsOnPressed),
+        .reassurance = text(reassurance.value_or("")),
+        .hasReassurance = reassurance.has_value(),
+        .guess = finding.confidence != Confidence::certain,
+        .inkBars = cartridges ? inkBars(cartridges->markers) : QList<ScreenInkBar>(),
+        .position = position,
     };
 }
 
-QVariantList inkBars(const std::vector<Marker>& markers) {
-    QVariantList bars;
+QString symbol(Glyph glyph) {
+    // The icons of icons/ by glyph, in the order of Glyph.
+    static constexpr std::array<const char*, 7> symbols{
+        "printer", "wifi.exclamationmark", "drop.fill", "doc.on.doc", "pause.circle", "gearshape",
+        "brain"};
+    static_assert(std::size_t(Glyph::brain) + 1 == symbols.size());
+    return QString::fromLatin1(symbols.at(std::size_t(glyph)));
+}
+
+QString button(int position, ScreenAction::Kind kind) {
+    // "0/fix", "1/alsoFix": the kind's name, starting in lower case.
+    auto name =
+        QString::fromLatin1(QMetaEnum::fromType<ScreenAction::Kind>().valueToKey(int(kind)));
+    name[0] = name[0].toLower();
+    return QStringLiteral("%1/%2").arg(position).arg(name);
+}
+
+QList<ScreenInkBar> inkBars(const std::vector<Marker>& markers) {
+    QList<ScreenInkBar> bars;
     for (const auto& marker : markers) {
         auto colour = MarkerColour::colour(marker.colorHex);
-        bars.push_back(QVariantMap{
-            {"colourWord", text(Rules::humanColour(marker.name))},
-            {"levelText", ScreenText::levelText(marker.level)},
-            {"level", marker.level ? QVariant(qint64(*marker.level)) : QVariant()},
-            {"hasColour", colour.has_value()},
-            {"colour", colour.value_or(QColor())},
+        bars.push_back({
+            .colourWord = text(Rules::humanColour(marker.name)),
+            .levelText = ScreenText::levelText(marker.level),
+            .level = marker.level ? QVariant(qint64(*marker.level)) : QVariant(),
+            .hasColour = colour.has_value(),
+            .colour = colour.value_or(QColor()),
         });
     }
     return bars;

@@ -6,11 +6,10 @@ Item {
 
     required property var actions
     required property bool large
-    // The model's fixRunning, and this row's finding position: while a fix
-    // runs, only its own button stays, showing that it works.
+    // The model's fixRunning: while a fix runs, only its own button stays,
+    // showing that it works.
     property string running: ""
-    property int position: -1
-    signal pressed(string kind)
+    signal pressed(int kind)
 
     visible: actions.length > 0
     // One more point above the buttons than the card's spacing gives.
@@ -32,7 +31,7 @@ Item {
                 text: modelData.label
                 filled: modelData.filled
                 large: actionRow.large
-                working: actionRow.running === actionRow.position + "/" + modelData.kind
+                working: actionRow.running === modelData.button
                 enabled: actionRow.running === "" || working
                 onClicked: actionRow.pressed(modelData.kind)
             }

@@ -154,7 +154,11 @@ ScrollView {
             view.fixEnded = true
             Qt.callLater(view.revealWhatTheFixDid)
         }
-        function onDiagnosisChanged() {
+        // The check after the fix ended, or the fix's failure took the card.
+        function onCheckingChanged() {
+            Qt.callLater(view.revealWhatTheFixDid)
+        }
+        function onBlockingChanged() {
             Qt.callLater(view.revealWhatTheFixDid)
         }
     }

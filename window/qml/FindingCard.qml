@@ -12,15 +12,6 @@ Rectangle {
     // Not "model": a Repeater fills a delegate's property of that name itself.
     required property DiagnosisModel screenModel
 
-    readonly property var glyphSymbols: ({
-        "printer": "printer",
-        "network": "wifi.exclamationmark",
-        "ink": "drop.fill",
-        "paper": "doc.on.doc",
-        "queue": "pause.circle",
-        "software": "gearshape",
-        "brain": "brain"
-    })
     readonly property int padding: 16
 
     implicitHeight: row.height + 2 * padding
@@ -42,7 +33,7 @@ Rectangle {
                 id: glyph
                 y: 2
                 anchors.horizontalCenter: parent.horizontalCenter
-                symbol: card.glyphSymbols[card.finding.glyph] || "printer"
+                symbol: card.finding.symbol
                 size: Theme.pixels(19)
                 color: card.prominent ? Theme.orange : Theme.secondary
             }
@@ -86,7 +77,6 @@ Rectangle {
                 actions: card.finding.actions
                 large: card.prominent
                 running: card.screenModel.fixRunning
-                position: card.finding.position
                 onPressed: kind => card.screenModel.press(card.finding.position, kind)
             }
             TextBlock {

@@ -15,7 +15,7 @@ Column {
     // used, it takes the focus the online one held meanwhile.
     Connections {
         target: end.flow
-        function onLocalOptionChanged() {
+        function onLocalEnabledChanged() {
             if (end.flow.localEnabled && cloud.activeFocus)
                 local.forceActiveFocus(Qt.TabFocusReason)
         }

@@ -1,20 +1,18 @@
 // The still-stuck panel's state: the things to try one at a time, then the two
 // assistants and the support request. The panel makes one when it opens and it
-// goes with the panel, so every opening starts afresh.
+// goes with the panel, so every opening starts afresh. Each of its jobs is a
+// part of its own; this is what the panel's QML reads and presses.
 #pragma once
 
-#include "assistants/Helper.h"
-#include "assistants/LocalHelper.h"
+#include "Conversations.h"
+#include "LocalOption.h"
+#include "RemedyWalk.h"
+#include "SupportRequest.h"
 #include "rules/Diagnosis.h"
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
-#include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -27,19 +25,19 @@ class StuckFlow : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The panel's maker opens a flow")
 
-    // "remedyStep", "exhausted" or "conversation".
-    Q_PROPERTY(QString face READ faceName NOTIFY faceChanged)
-    Q_PROPERTY(QString introduction READ introduction NOTIFY faceChanged)
-    Q_PROPERTY(QString stepText READ stepText NOTIFY faceChanged)
-    Q_PROPERTY(QString remedyTitle READ remedyTitle NOTIFY faceChanged)
-    Q_PROPERTY(QString remedyDetail READ remedyDetail NOTIFY faceChanged)
-    Q_PROPERTY(QString heading READ heading NOTIFY faceChanged)
-    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY localOptionChanged)
-    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY localOptionChanged)
-    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localOptionChanged)
-    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY localOptionChanged)
-    Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY faceChanged)
-    Q_PROPERTY(QVariantList transcript READ transcriptRows NOTIFY transcriptChanged)
+    Q_PROPERTY(tonerwise::StuckFlow::Face face READ face NOTIFY faceChanged)
+    Q_PROPERTY(QString introduction READ introduction NOTIFY introductionChanged)
+    Q_PROPERTY(QString stepText READ stepText NOTIFY stepTextChanged)
+    Q_PROPERTY(QString remedyTitle READ remedyTitle NOTIFY remedyTitleChanged)
+    Q_PROPERTY(QString remedyDetail READ remedyDetail NOTIFY remedyDetailChanged)
+    Q_PROPERTY(QString heading READ heading CONSTANT)
+    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY localEnabledChanged)
+    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY localSubtitleChanged)
+    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localRemedyChanged)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY settingsLabelChanged)
+    Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY conversationNoteChanged)
+    Q_PROPERTY(
+        QList<tonerwise::TranscriptRow> transcript READ transcriptRows NOTIFY transcriptChanged)
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
@@ -49,16 +47,16 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString supportStatus READ supportStatus NOTIFY supportStatusChanged)
 
   public:
-    enum class Face { remedyStep, exhausted, conversation };
-    enum class Choice { local, cloud };
+    // What the panel shows: a thing to try, the end of the list, or a
+    // conversation.
+    enum class Face { RemedyStep, Exhausted, Conversation };
+    Q_ENUM(Face)
+    using Choice = Conversations::Choice;
+    using HelperMaker = Conversations::HelperMaker;
 
-    // The longest question the user can type, and the longest note.
-    static constexpr qsizetype longestDraft = 10'000;
-    static constexpr qsizetype longestSupportNote = 10'000;
-    // Text in the conversation past this many characters is shown cut, with
-    // "…": laying out more at once would hold up the window (one long word
-    // takes Qt's text layout seconds). The assistant still gets all of it.
-    static constexpr qsizetype longestTurnShown = 10'000;
+    static constexpr qsizetype longestDraft = Conversations::longestDraft;
+    static constexpr qsizetype longestSupportNote = SupportRequest::longestNote;
+    static constexpr qsizetype longestTurnShown = Conversations::longestTurnShown;
 
     // What the diagnosis screen hands over when it opens the panel.
     struct Inputs {
@@ -66,61 +64,66 @@ class StuckFlow : public QObject {
         std::optional<Diagnosis> diagnosis; // none when no check has finished
         bool startAtHelpers = false;
     };
-    // A fresh assistant for each question.
-    using HelperMaker = std::function<std::unique_ptr<Helper>(Choice)>;
     // The system's two assistants.
     static HelperMaker systemHelpers();
 
     StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent = nullptr);
 
     Face face() const;
-    QString faceName() const;
-    QString introduction() const;
-    QString stepText() const;
-    QString remedyTitle() const;
-    QString remedyDetail() const;
+    QString introduction() const { return walk_.introduction(); }
+    QString stepText() const { return walk_.stepText(); }
+    QString remedyTitle() const { return walk_.title(); }
+    QString remedyDetail() const { return walk_.detail(); }
     QString heading() const;
-    bool localEnabled() const { return local_.enabled; }
-    QString localSubtitle() const { return local_.subtitle; }
-    QString localRemedy() const { return local_.remedy; }
-    QString settingsLabel() const { return local_.settingsLabel; }
+    bool localEnabled() const { return local_->enabled(); }
+    QString localSubtitle() const { return local_->subtitle(); }
+    QString localRemedy() const { return local_->remedy(); }
+    QString settingsLabel() const { return local_->settingsLabel(); }
     QString conversationNote() const;
-    QVariantList transcriptRows() const;
-    bool thinking() const { return awaited_ > 0; }
-    QString problem() const { return problem_; }
-    QString draft() const { return draft_; }
-    void setDraft(const QString& draft);
-    bool canSend() const;
+    QList<TranscriptRow> transcriptRows() const { return conversations_->transcriptRows(); }
+    bool thinking() const { return conversations_->thinking(); }
+    QString problem() const { return conversations_->problem(); }
+    QString draft() const { return conversations_->draft(); }
+    void setDraft(const QString& draft) { conversations_->setDraft(draft); }
+    bool canSend() const { return conversations_->canSend(); }
     int draftLimit() const { return int(longestDraft); }
-    QString supportNote() const { return supportNote_; }
-    void setSupportNote(const QString& note);
-    QString supportStatus() const { return supportStatus_; }
+    QString supportNote() const { return support_->note(); }
+    void setSupportNote(const QString& note) { support_->setNote(note); }
+    QString supportStatus() const { return support_->status(); }
 
     // What the screen shows changed under the open panel (a fix failed): the
     // assistants and the support request go by the new facts, and the panel
     // stays where it is.
     void follow(std::vector<std::string> evidence, std::optional<Diagnosis> diagnosis);
 
-    const std::set<std::string>& tried() const { return tried_; }
-    std::optional<Choice> chosen() const;
-    const std::vector<HelperTurn>& transcript() const;
+    const std::set<std::string>& tried() const { return walk_.tried(); }
+    std::optional<Choice> chosen() const { return conversations_->chosen(); }
+    const std::vector<HelperTurn>& transcript() const { return conversations_->transcript(); }
 
     // The buttons. "That worked" is not here: it asks the screen to close the
     // panel, and nothing of the flow may run after that.
     Q_INVOKABLE void didntHelp();
     Q_INVOKABLE void skip();
     Q_INVOKABLE void startAgain();
-    Q_INVOKABLE void chooseLocal() { choose(Choice::local); }
-    Q_INVOKABLE void chooseCloud() { choose(Choice::cloud); }
-    Q_INVOKABLE void send();
-    Q_INVOKABLE void backToList();
-    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void chooseLocal();
+    Q_INVOKABLE void chooseCloud();
+    Q_INVOKABLE void send() { conversations_->send(); }
+    Q_INVOKABLE void backToList() { conversations_->backToList(); }
+    Q_INVOKABLE void openSettings() { local_->openSettings(); }
     Q_INVOKABLE void sendSupport();
     Q_INVOKABLE void copySupport();
 
   signals:
     void faceChanged();
-    void localOptionChanged();
+    void introductionChanged();
+    void stepTextChanged();
+    void remedyTitleChanged();
+    void remedyDetailChanged();
+    void localEnabledChanged();
+    void localSubtitleChanged();
+    void localRemedyChanged();
+    void settingsLabelChanged();
+    void conversationNoteChanged();
     void transcriptChanged();
     void thinkingChanged();
     void problemChanged();
@@ -130,59 +133,19 @@ class StuckFlow : public QObject {
     void supportStatusChanged();
 
   private:
-    // The on-device option as the assistant describes it, read once each time
-    // the end of the list is shown, so that its parts agree and the assistant
-    // (which may ask a server) is asked only when the option is on screen.
-    struct LocalOption {
-        bool enabled = false;
-        QString subtitle;
-        QString remedy;        // empty: none
-        QString settingsLabel; // empty: no settings button
-        QString settingsAddress;
-        bool operator==(const LocalOption&) const = default;
-    };
-    static LocalOption localOption(const std::optional<LocalHelper::Unavailable>& record);
-
-    // One conversation with one assistant. Every question belongs to the
-    // conversation it was asked in and its answer goes there alone, so a
-    // conversation never carries another assistant's turns.
-    struct Conversation {
-        Choice with;
-        std::vector<HelperTurn> turns;
-        int awaited = 0; // its questions still on their way
-    };
-
-    void choose(Choice choice);
-    QCoro::Task<> ask(std::shared_ptr<Conversation> conversation, std::optional<std::string> note);
-    QCoro::Task<> readLocalOption();
-    QCoro::Task<> deliverSupport();
-    std::string openingMessage() const;
+    // Takes one step of the list and announces what it changed.
+    void walk(bool (RemedyWalk::*step)());
+    // Announces a new face; the end of the list looks at the on-device
+    // assistant afresh each time it shows.
+    void faceMaybeMoved(Face was);
     std::string report() const;
-    void faceMoved();
-    void setTried(std::set<std::string> tried);
-    void show(std::shared_ptr<Conversation> conversation);
-    void setAwaited(int awaited);
-    void setLocalOption(LocalOption option);
-    void setProblem(QString problem);
-    void setSupportStatus(QString status);
 
     Inputs inputs_;
-    HelperMaker helpers_;
-    LocalOption local_;
-
-    int localReads_ = 0; // the latest look at the on-device assistant
-
-    std::set<std::string> tried_;
-    std::shared_ptr<Conversation> shown_; // none: no conversation open
-    // A conversation left by "Back to the list" while an answer was on its
-    // way, per assistant: choosing that assistant again goes on with it.
-    std::map<Choice, std::shared_ptr<Conversation>> left_;
-    QString draft_;
-    int awaited_ = 0;      // questions of any conversation still on their way
-    bool sending_ = false; // a support request is being handed over
-    QString problem_;      // empty: none
-    QString supportNote_;
-    QString supportStatus_; // empty: none
+    RemedyWalk walk_;
+    LocalOption* local_;
+    Conversations* conversations_;
+    SupportRequest* support_;
+    Face face_;
 };
 
 } // namespace tonerwise

@@ -26,8 +26,8 @@ Item {
         width: parent.width
         active: panel.flow !== null
         sourceComponent: !panel.flow ? null
-                       : panel.flow.face === "conversation" ? conversationFace
-                       : panel.flow.face === "remedyStep" ? remedyFace : endFace
+                       : panel.flow.face === StuckFlow.Conversation ? conversationFace
+                       : panel.flow.face === StuckFlow.RemedyStep ? remedyFace : endFace
     }
 
     Component {

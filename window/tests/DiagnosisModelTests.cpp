@@ -346,9 +346,9 @@ class DiagnosisModelTests : public QObject {
         model = std::make_unique<DiagnosisModel>(services);
         checkWith(example("paused-queue"));
 
-        model->press(0, QStringLiteral("fix"));
+        model->press(0, ScreenAction::Kind::Fix);
         QTRY_COMPARE(model->fixRunning(), QStringLiteral("0/fix"));
-        model->press(0, QStringLiteral("fix"));
+        model->press(0, ScreenAction::Kind::Fix);
         model->printTestPage();
         model->perform(Fix::makeDefault("Office", "Office"));
         QTest::qWait(50);
@@ -403,7 +403,7 @@ class DiagnosisModelTests : public QObject {
             return f.fix && f.fix->is<Fix::CancelJobs>();
         });
         QVERIFY(stuck != all.end());
-        model->press(int(stuck - all.begin()), QStringLiteral("fix"));
+        model->press(int(stuck - all.begin()), ScreenAction::Kind::Fix);
         QCOMPARE(model->pendingDestructiveFix(), stuck->fix);
         QVERIFY(model->confirming());
         QTest::qWait(20);
@@ -414,7 +414,7 @@ class DiagnosisModelTests : public QObject {
         QTest::qWait(20);
         QVERIFY(fake.applied.empty());
 
-        model->press(int(stuck - all.begin()), QStringLiteral("fix"));
+        model->press(int(stuck - all.begin()), ScreenAction::Kind::Fix);
         model->confirm();
         QTRY_COMPARE(fake.applied, std::vector<Fix>{*stuck->fix});
         QVERIFY(!model->pendingDestructiveFix());

@@ -4,6 +4,8 @@
 #include "window/ScreenData.h"
 #include "window/ScreenText.h"
 
+#include <QFile>
+#include <QMetaEnum>
 #include <QTest>
 
 using namespace tonerwise;
@@ -14,6 +16,7 @@ Q_DECLARE_METATYPE(std::optional<std::int64_t>)
 Q_DECLARE_METATYPE(std::optional<tonerwise::Diagnosis>)
 Q_DECLARE_METATYPE(tonerwise::Finding)
 Q_DECLARE_METATYPE(tonerwise::Confidence)
+Q_DECLARE_METATYPE(tonerwise::Glyph)
 
 namespace {
 
@@ -26,6 +29,11 @@ Finding withFixes(std::string id, std::optional<Fix> fix, std::optional<Fix> als
             .headline = "Something",
             .fix = std::move(fix),
             .alsoFix = std::move(alsoFix)};
+}
+
+// The name of a button's kind, as the table of buttons writes it.
+QString kind(ScreenAction::Kind kind) {
+    return QString::fromLatin1(QMetaEnum::fromType<ScreenAction::Kind>().valueToKey(int(kind)));
 }
 
 Diagnosis withStatus(bool canPrint) {
@@ -163,43 +171,57 @@ class ScreenPiecesTests : public QObject {
         QTest::addColumn<bool>("itsOnPressed");
         QTest::addColumn<QStringList>("buttons");
         auto label = [](const Fix& fix) { return QString::fromStdString(fix.label()); };
+        const auto fix = kind(ScreenAction::Kind::Fix) + " ";
+        const auto alsoFix = kind(ScreenAction::Kind::AlsoFix) + " ";
+        const auto itsOn = kind(ScreenAction::Kind::ItsOn) + " ";
         QTest::newRow("guidance only: no row")
             << withFixes("paused", Fix::guidance("x")) << false << QStringList();
         QTest::newRow("no fix at all")
             << withFixes("ink-low", std::nullopt) << false << QStringList();
         QTest::newRow("not answering: only its own button")
             << withFixes("not-answering", Fix::lookAgain()) << false
-            << QStringList{"itsOn It's already on plain"};
+            << QStringList{itsOn + "It's already on plain"};
         QTest::newRow("not answering, once the user said it is on")
             << withFixes("not-answering", Fix::lookAgain()) << true << QStringList();
         QTest::newRow("another finding ignores the user's word")
             << withFixes("paused", Fix::resumeQueue("Office")) << true
-            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+            << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled"};
         QTest::newRow("a fix that throws away is plain")
             << withFixes("stuck-job", Fix::cancelJobs("Office")) << false
-            << QStringList{"fix Throw away the stuck page plain"};
+            << QStringList{fix + "Throw away the stuck page plain"};
         QTest::newRow("a second fix in the default style")
             << withFixes("paused", Fix::resumeQueue("Office"), Fix::openSoftwareUpdate()) << false
-            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled",
-                           "alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+            << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled",
+                           alsoFix + label(Fix::openSoftwareUpdate()) + " plain"};
         QTest::newRow("a second fix alone, after a guidance")
             << withFixes("paused", Fix::guidance("x"), Fix::openSoftwareUpdate()) << false
-            << QStringList{"alsoFix " + label(Fix::openSoftwareUpdate()) + " plain"};
+            << QStringList{alsoFix + label(Fix::openSoftwareUpdate()) + " plain"};
         QTest::newRow("a second fix that only looks again is not offered")
             << withFixes("paused", Fix::resumeQueue("Office"), Fix::lookAgain()) << false
-            << QStringList{"fix " + label(Fix::resumeQueue("Office")) + " filled"};
+            << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled"};
     }
     void actionRow() {
         QFETCH(Finding, finding);
         QFETCH(bool, itsOnPressed);
         QFETCH(QStringList, buttons);
         QStringList shown;
-        for (const auto& button : ScreenData::finding(finding, itsOnPressed)["actions"].toList()) {
-            auto map = button.toMap();
-            shown << map["kind"].toString() + " " + map["label"].toString() +
-                         (map["filled"].toBool() ? " filled" : " plain");
-        }
+        for (const auto& button : ScreenData::finding(finding, 0, itsOnPressed).actions)
+            shown << kind(button.kind) + " " + button.label +
+                         (button.filled ? " filled" : " plain");
         QCOMPARE(shown, buttons);
+    }
+
+    // The glyph's icon is one of those the window bundles.
+    void everyGlyphHasABundledIcon_data() {
+        QTest::addColumn<Glyph>("glyph");
+        for (auto glyph : {Glyph::printer, Glyph::network, Glyph::ink, Glyph::paper, Glyph::queue,
+                           Glyph::software, Glyph::brain})
+            QTest::newRow(std::string(rawValue(glyph)).c_str()) << glyph;
+    }
+    void everyGlyphHasABundledIcon() {
+        QFETCH(Glyph, glyph);
+        auto symbol = ScreenData::symbol(glyph);
+        QVERIFY2(QFile::exists(":/Tonerwise/Window/icons/" + symbol + ".svg"), qPrintable(symbol));
     }
 
     void onlyACertainFindingGoesWithoutTheBestGuessNote_data() {
@@ -214,7 +236,7 @@ class ScreenPiecesTests : public QObject {
         QFETCH(bool, guess);
         auto finding = withFixes("paused", std::nullopt);
         finding.confidence = confidence;
-        QCOMPARE(ScreenData::finding(finding, false)["guess"].toBool(), guess);
+        QCOMPARE(ScreenData::finding(finding, 0, false).guess, guess);
     }
 };
 

@@ -114,9 +114,9 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     }
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
-            model.press(int(i), QStringLiteral("fix"));
+            model.press(int(i), ScreenAction::Kind::Fix);
         if ((then == "fail" || then == "refuse" || then == "fix") && i == 0)
-            model.press(0, QStringLiteral("fix"));
+            model.press(0, ScreenAction::Kind::Fix);
     }
     QTest::qWait(100);
     if (!QTest::qWaitForWindowExposed(shown->window))

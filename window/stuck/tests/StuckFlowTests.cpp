@@ -103,15 +103,15 @@ class StuckFlowTests : public QObject {
 
     void opensAtStepOneOrAtTheAssistants() {
         auto walk = open();
-        QCOMPARE(walk->face(), StuckFlow::Face::remedyStep);
+        QCOMPARE(walk->face(), StuckFlow::Face::RemedyStep);
         QCOMPARE(walk->stepText(), "Step 1 of 8");
         QVERIFY(walk->tried().empty());
 
         auto helpers = open(true);
-        QCOMPARE(helpers->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(helpers->face(), StuckFlow::Face::Exhausted);
         QCOMPARE(helpers->tried().size(), Remedies::all().size());
         helpers->startAgain();
-        QCOMPARE(helpers->face(), StuckFlow::Face::remedyStep);
+        QCOMPARE(helpers->face(), StuckFlow::Face::RemedyStep);
         QCOMPARE(helpers->stepText(), "Step 1 of 8");
     }
 
@@ -122,7 +122,7 @@ class StuckFlowTests : public QObject {
         QCOMPARE(flow->stepText(), "Step 8 of 8");
         QCOMPARE(flow->remedyTitle().toStdString(), Remedies::all().back().title);
         flow->didntHelp();
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
         QCOMPARE(flow->heading(), "That's everything I know to try, and I'm not going to pretend "
                                   "I know what's wrong. Two ways I can keep going:");
     }
@@ -258,11 +258,11 @@ class StuckFlowTests : public QObject {
             "\n- Office: printer-state=3\n- Office: printer-is-accepting-jobs=true"));
         const Turns first{opening, {Speaker::helper, "Is the printer's light on?"}};
         QCOMPARE(flow->transcript(), first);
-        QCOMPARE(flow->face(), StuckFlow::Face::conversation);
+        QCOMPARE(flow->face(), StuckFlow::Face::Conversation);
         QCOMPARE(flow->conversationNote(),
                  "This is happening on your computer. Nothing you type is sent anywhere.");
         QCOMPARE(flow->transcriptRows().size(), 2);
-        QCOMPARE(flow->transcriptRows()[0].toMap()["fromUser"], true);
+        QCOMPARE(flow->transcriptRows()[0].fromUser, true);
 
         flow->setDraft(" \tIt's on,\nand it beeps. \t");
         QVERIFY(flow->canSend());
@@ -326,6 +326,8 @@ class StuckFlowTests : public QObject {
     void aFailureThatIsNotTheAssistantsOwn() {
         StuckFlow flow({evidence, std::nullopt, true},
                        [](StuckFlow::Choice) { return std::make_unique<ThrowingHelper>(); });
+        // The log keeps what it was.
+        QTest::ignoreMessage(QtWarningMsg, "An assistant failed without saying why: out of cheese");
         flow.chooseCloud();
         QCOMPARE(flow.problem(), "That didn't work, and I don't know why.");
         QVERIFY(!flow.thinking());
@@ -377,13 +379,13 @@ class StuckFlowTests : public QObject {
         flow->chooseLocal();
         flow->setDraft("half typed");
         flow->backToList();
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
         QVERIFY(flow->thinking());
         QCOMPARE(flow->draft(), "half typed");
 
         model->release();
         QTRY_VERIFY(!flow->thinking());
-        QCOMPARE(flow->face(), StuckFlow::Face::exhausted);
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
 
         model->holding = false;
         flow->chooseLocal();
@@ -551,12 +553,11 @@ class StuckFlowTests : public QObject {
         model->script = {LanguageModel::Answer{longAnswer}};
         flow->chooseLocal();
         QCOMPARE(flow->transcript().back().text, longAnswer);
-        auto shown = flow->transcriptRows().back().toMap()["text"].toString();
+        auto shown = flow->transcriptRows().back().text;
         QCOMPARE(shown.size(), StuckFlow::longestTurnShown);
         QVERIFY(shown.endsWith(QString("z…")));
         // Short text is shown as it is.
-        QCOMPARE(flow->transcriptRows().front().toMap()["text"].toString().toStdString(),
-                 openingAfterSkip());
+        QCOMPARE(flow->transcriptRows().front().text.toStdString(), openingAfterSkip());
     }
 
     // An online answer of ten megabytes: not kept, and the window goes on.

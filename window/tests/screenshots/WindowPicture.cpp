@@ -197,7 +197,7 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
             const auto findings = model.diagnosis()->all();
             for (std::size_t i = 0; i < findings.size(); ++i) {
                 if (findings[i].fix && findings[i].fix->is<Fix::DeleteQueue>())
-                    model.press(int(i), QStringLiteral("fix"));
+                    model.press(int(i), ScreenAction::Kind::Fix);
             }
         }};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
@@ -219,7 +219,7 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
     all["long-diagnosis-fix-worked"] = {longDiagnosis, {}, pressBlockingFix};
     all["long-diagnosis-fix-running"] = {
         .recording = longDiagnosis,
-        .then = [](DiagnosisModel& model) { model.press(0, QStringLiteral("fix")); },
+        .then = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); },
         .fixesRun = true};
     all["could-not-look"] = {
         .recording = longDiagnosis,
