@@ -7,13 +7,7 @@
 
 namespace tonerwise::MailPrograms {
 
-namespace {
-Check& replacement() {
-    static Check check;
-    return check;
-}
-
-QCoro::Task<bool> desktopNamesAHandler() {
+QCoro::Task<bool> available() {
     // Deleted by the event loop: the wait resumes inside the process's own signal.
     Later<QProcess> query(new QProcess);
     query->start("xdg-mime", {"query", "default", "x-scheme-handler/mailto"});
@@ -26,17 +20,6 @@ QCoro::Task<bool> desktopNamesAHandler() {
     }
     co_return query->exitStatus() == QProcess::NormalExit && query->exitCode() == 0 &&
         !query->readAllStandardOutput().trimmed().isEmpty();
-}
-} // namespace
-
-QCoro::Task<bool> available() {
-    if (const auto& check = replacement())
-        co_return check();
-    co_return co_await desktopNamesAHandler();
-}
-
-void setCheck(Check check) {
-    replacement() = std::move(check);
 }
 
 } // namespace tonerwise::MailPrograms

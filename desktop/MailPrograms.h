@@ -9,7 +9,9 @@
 
 namespace tonerwise::MailPrograms {
 
-using Check = std::function<bool()>;
+// Whether there is a mail program: the desktop's answer (available) in the
+// program, a fake in tests.
+using Check = std::function<QCoro::Task<bool>()>;
 
 // The desktop gets this long to answer; silence counts as no handler.
 inline constexpr std::chrono::milliseconds answerTimeout = std::chrono::seconds(5);
@@ -17,8 +19,5 @@ inline constexpr std::chrono::milliseconds answerTimeout = std::chrono::seconds(
 // True when the desktop names a default handler for "mailto" addresses. The
 // caller's thread goes on meanwhile.
 QCoro::Task<bool> available();
-
-// Replaces the desktop's answer, e.g. in tests; an empty check restores it.
-void setCheck(Check check);
 
 } // namespace tonerwise::MailPrograms

@@ -117,8 +117,9 @@ void copy(const std::string& text) {
     clipboard->setText(QString::fromStdString(text));
 }
 
-QCoro::Task<Sent> send(std::string report, std::string printerName) {
-    auto hasMailProgram = co_await MailPrograms::available();
+QCoro::Task<Sent> send(std::string report, std::string printerName,
+                       MailPrograms::Check mailProgram) {
+    auto hasMailProgram = co_await mailProgram();
     if (!hasMailProgram) {
         copy(report);
         co_return Sent::copiedToClipboard;

@@ -3,6 +3,7 @@
 // is ever sent without the user.
 #pragma once
 
+#include "MailPrograms.h"
 #include "rules/Diagnosis.h"
 
 #include <QCoroTask>
@@ -50,9 +51,10 @@ MailAddress mailAddress(const std::string& subject, const std::string& body);
 // Puts the text alone on the clipboard. Needs the window application.
 void copy(const std::string& text);
 
-// Opens the report as a message titled after the printer, else copies it.
-// Learning whether there is a mail program takes the desktop up to a few
-// seconds; the caller's thread goes on meanwhile.
-QCoro::Task<Sent> send(std::string report, std::string printerName);
+// Opens the report as a message titled after the printer when `mailProgram`
+// finds one, else copies it. Learning whether there is a mail program takes
+// the desktop up to a few seconds; the caller's thread goes on meanwhile.
+QCoro::Task<Sent> send(std::string report, std::string printerName,
+                       MailPrograms::Check mailProgram);
 
 } // namespace tonerwise::Support

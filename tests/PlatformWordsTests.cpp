@@ -6,7 +6,6 @@
 #include "cli/CommandLineMode.h"
 #include "cli/WholeFile.h"
 #include "desktop/Fixes.h"
-#include "desktop/MailPrograms.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"
 #include "rules/Maker.h"
@@ -211,10 +210,8 @@ class PlatformWords : public ::testing::Test {
             opened.push_back(address);
             return true;
         });
-        MailPrograms::setCheck([] { return true; });
     }
     void TearDown() override {
-        MailPrograms::setCheck({});
         Workspace::setOpener({});
         unsetenv("TONERWISE_INFO");
     }
@@ -254,7 +251,8 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         }
         std::string report = Support::report(diagnosis, evidence, "");
         texts.add(name + " support report", report);
-        QCoro::waitFor(Support::send(report, diagnosis.status().printerName));
+        QCoro::waitFor(Support::send(report, diagnosis.status().printerName,
+                                     []() -> QCoro::Task<bool> { co_return true; }));
         addOpened(name + " support message");
         allEvidence.insert(allEvidence.end(), evidence.begin(), evidence.end());
     }

@@ -22,10 +22,11 @@ QVariantMap Composition::rootProperties() const {
             {"stuckFlows", QVariant::fromValue(stuckFlows.get())}};
 }
 
-Composition compose(Services services) {
+Composition compose(Services services, MailPrograms::Check mailProgram) {
     auto model = std::make_unique<DiagnosisModel>(std::move(services));
     auto stuckFlows = std::make_unique<StuckFlowMaker>(
-        StuckFlow::systemHelpers(), [screen = model.get()] { return screen->copyOfDiagnosis(); });
+        StuckFlow::systemHelpers(), std::move(mailProgram),
+        [screen = model.get()] { return screen->copyOfDiagnosis(); });
     return {std::move(model), std::move(stuckFlows)};
 }
 

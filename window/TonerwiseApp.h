@@ -25,7 +25,9 @@ struct Composition {
     QVariantMap rootProperties() const;
 };
 
-Composition compose(Services services);
+// `mailProgram` says whether the support request can open a message: the
+// desktop's answer unless a test puts its own in.
+Composition compose(Services services, MailPrograms::Check mailProgram = MailPrograms::available);
 
 // The services the environment asks for: a recording's when TONERWISE_REPLAY
 // names one, otherwise this computer's; or why the recording gives none.

@@ -155,28 +155,24 @@ TEST(SupportInfo, VersionAndAddressFromTheInformationFile) {
 class SendTest : public SupportTest {
   protected:
     void SetUp() override {
-        MailPrograms::setCheck([this] { return hasMailProgram; });
         Workspace::setOpener([this](const std::string& address) {
             opened.push_back(address);
             return opens;
         });
         QGuiApplication::clipboard()->setText("before");
     }
-    void TearDown() override {
-        MailPrograms::setCheck({});
-        Workspace::setOpener({});
-    }
+    void TearDown() override { Workspace::setOpener({}); }
     std::string clipboard() const { return QGuiApplication::clipboard()->text().toStdString(); }
+    Support::Sent send(const std::string& report, const std::string& printerName) const {
+        return QCoro::waitFor(Support::send(
+            report, printerName, [has = hasMailProgram]() -> QCoro::Task<bool> { co_return has; }));
+    }
 
     bool hasMailProgram = true;
     bool opens = true;
     Lines opened;
     const std::string report = "WHAT I'M STUCK ON\nR&D + \"50% off\" #3 a=b?c\n\n  • “done” — ok…";
 };
-
-Support::Sent send(const std::string& report, const std::string& printerName) {
-    return QCoro::waitFor(Support::send(report, printerName));
-}
 
 TEST_F(SendTest, MailProgramGetsSubjectAndBodyUnchanged) {
     EXPECT_EQ(send(report, "Office Laser"), Support::Sent::openedMail);

@@ -52,7 +52,8 @@ TEST(HelperServiceEndToEnd, ATwoQuestionConversationFromTheStillStuckPanel) {
     const std::vector<std::string> evidence{"Office: printer-state=3",
                                             "Office: printer-is-accepting-jobs=true"};
 
-    StuckFlow flow({evidence, std::nullopt, true}, StuckFlow::systemHelpers());
+    StuckFlow flow({evidence, std::nullopt, true}, StuckFlow::systemHelpers(),
+                   tonerwise::MailPrograms::available);
     flow.chooseCloud();
     ASSERT_TRUE(waitUntil([&] { return !flow.thinking(); }, std::chrono::seconds(40)));
     EXPECT_EQ(flow.problem(), "");

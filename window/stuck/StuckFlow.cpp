@@ -14,7 +14,8 @@ StuckFlow::HelperMaker StuckFlow::systemHelpers() {
     };
 }
 
-StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
+StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mailProgram,
+                     QObject* parent)
     : QObject(parent), inputs_(std::move(inputs)),
       // Opened for the assistants, the panel lands on the end of the list.
       walk_(inputs_.startAtHelpers), local_(new LocalOption(this)),
@@ -24,7 +25,7 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent)
               return Conversations::Context{walk_.openingMessage(), inputs_.evidence};
           },
           this)),
-      support_(new SupportRequest(this)), face_(face()) {
+      support_(new SupportRequest(std::move(mailProgram), this)), face_(face()) {
     connect(local_, &LocalOption::enabledChanged, this, &StuckFlow::localEnabledChanged);
     connect(local_, &LocalOption::subtitleChanged, this, &StuckFlow::localSubtitleChanged);
     connect(local_, &LocalOption::remedyChanged, this, &StuckFlow::localRemedyChanged);

@@ -67,7 +67,9 @@ class StuckFlow : public QObject {
     // The system's two assistants.
     static HelperMaker systemHelpers();
 
-    StuckFlow(Inputs inputs, HelperMaker helpers, QObject* parent = nullptr);
+    // `mailProgram` says whether the support request can open a message.
+    StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mailProgram,
+              QObject* parent = nullptr);
 
     Face face() const;
     QString introduction() const { return walk_.introduction(); }

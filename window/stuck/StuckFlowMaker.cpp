@@ -4,9 +4,10 @@
 
 namespace tonerwise {
 
-StuckFlowMaker::StuckFlowMaker(StuckFlow::HelperMaker helpers, DiagnosisOnScreen diagnosis,
-                               QObject* parent)
-    : QObject(parent), helpers_(std::move(helpers)), diagnosis_(std::move(diagnosis)) {}
+StuckFlowMaker::StuckFlowMaker(StuckFlow::HelperMaker helpers, MailPrograms::Check mailProgram,
+                               DiagnosisOnScreen diagnosis, QObject* parent)
+    : QObject(parent), helpers_(std::move(helpers)), mailProgram_(std::move(mailProgram)),
+      diagnosis_(std::move(diagnosis)) {}
 
 namespace {
 
@@ -23,7 +24,7 @@ StuckFlow* StuckFlowMaker::open(QObject* panel, const QStringList& evidence,
                                 bool startAtHelpers) const {
     StuckFlow::Inputs inputs{
         .evidence = lines(evidence), .diagnosis = diagnosis_(), .startAtHelpers = startAtHelpers};
-    auto* flow = new StuckFlow(std::move(inputs), helpers_, panel);
+    auto* flow = new StuckFlow(std::move(inputs), helpers_, mailProgram_, panel);
     // The panel owns it, not the script engine's collector.
     QQmlEngine::setObjectOwnership(flow, QQmlEngine::CppOwnership);
     return flow;

@@ -21,8 +21,8 @@ class StuckFlowMaker : public QObject {
   public:
     using DiagnosisOnScreen = std::function<std::optional<Diagnosis>()>;
 
-    StuckFlowMaker(StuckFlow::HelperMaker helpers, DiagnosisOnScreen diagnosis,
-                   QObject* parent = nullptr);
+    StuckFlowMaker(StuckFlow::HelperMaker helpers, MailPrograms::Check mailProgram,
+                   DiagnosisOnScreen diagnosis, QObject* parent = nullptr);
 
     // A fresh flow belonging to `panel`, so that it goes when the panel goes.
     Q_INVOKABLE tonerwise::StuckFlow* open(QObject* panel, const QStringList& evidence,
@@ -32,6 +32,7 @@ class StuckFlowMaker : public QObject {
 
   private:
     StuckFlow::HelperMaker helpers_;
+    MailPrograms::Check mailProgram_;
     DiagnosisOnScreen diagnosis_;
 };
 

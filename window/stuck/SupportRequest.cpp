@@ -11,7 +11,8 @@ namespace tonerwise {
 using StuckText::qt;
 using StuckText::tr;
 
-SupportRequest::SupportRequest(QObject* parent) : QObject(parent) {}
+SupportRequest::SupportRequest(MailPrograms::Check mailProgram, QObject* parent)
+    : QObject(parent), mailProgram_(std::move(mailProgram)) {}
 
 void SupportRequest::setNote(const QString& note) {
     if (changed(note_, note.left(longestNote)))
@@ -26,7 +27,7 @@ void SupportRequest::send(std::string report, std::string printerName) {
 QCoro::Task<> SupportRequest::deliver(std::string report, std::string printerName) {
     sending_ = true;
     QPointer<SupportRequest> self(this);
-    auto sent = co_await Support::send(std::move(report), std::move(printerName));
+    auto sent = co_await Support::send(std::move(report), std::move(printerName), mailProgram_);
     if (!self)
         co_return;
     sending_ = false;

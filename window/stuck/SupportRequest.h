@@ -2,6 +2,8 @@
 // the mail program or the clipboard, and what became of it.
 #pragma once
 
+#include "desktop/MailPrograms.h"
+
 #include <QObject>
 #include <QString>
 #include <qcoro/qcorotask.h>
@@ -16,7 +18,7 @@ class SupportRequest : public QObject {
     // The longest note.
     static constexpr qsizetype longestNote = 10'000;
 
-    explicit SupportRequest(QObject* parent = nullptr);
+    explicit SupportRequest(MailPrograms::Check mailProgram, QObject* parent = nullptr);
 
     QString note() const { return note_; }
     void setNote(const QString& note);
@@ -35,6 +37,7 @@ class SupportRequest : public QObject {
     QCoro::Task<> deliver(std::string report, std::string printerName);
     void setStatus(QString status);
 
+    MailPrograms::Check mailProgram_;
     QString note_;
     QString status_;
     bool sending_ = false;

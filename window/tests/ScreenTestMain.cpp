@@ -104,7 +104,7 @@ class Bench : public QObject {
     std::vector<std::shared_ptr<QPromise<Fixes::Outcome>>> heldFixes_;
     std::unique_ptr<testing::FakeServices> fake_;
     std::unique_ptr<DiagnosisModel> model_;
-    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(), [this] {
+    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(), MailPrograms::available, [this] {
                                    return model_ ? model_->copyOfDiagnosis() : std::nullopt;
                                }};
 };

@@ -48,7 +48,8 @@ class Setup : public QObject {
 
     std::optional<testing::FakeService> service;
     std::optional<testing::TemporaryInfo> info;
-    StuckFlowMaker maker{StuckFlow::systemHelpers(), [] { return std::nullopt; }};
+    StuckFlowMaker maker{StuckFlow::systemHelpers(), MailPrograms::available,
+                         [] { return std::nullopt; }};
 };
 
 } // namespace tonerwise

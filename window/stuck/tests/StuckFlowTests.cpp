@@ -76,12 +76,13 @@ class StuckFlowTests : public QObject {
 
     std::shared_ptr<FakeLanguageModel> model;
     std::unique_ptr<TemporaryInfo> info;
+    MailPrograms::Check mailCheck;
 
     std::unique_ptr<StuckFlow> open(bool startAtHelpers = false,
                                     std::optional<Diagnosis> diagnosis = std::nullopt) {
         return std::make_unique<StuckFlow>(
             StuckFlow::Inputs{evidence, std::move(diagnosis), startAtHelpers},
-            StuckFlow::systemHelpers());
+            StuckFlow::systemHelpers(), mailCheck);
     }
     void configure(const json& contents) {
         info.reset(); // first, so the environment it restores is the one before the test
@@ -92,11 +93,11 @@ class StuckFlowTests : public QObject {
     void init() {
         model = std::make_shared<FakeLanguageModel>();
         SystemLanguageModel::replace(model);
+        mailCheck = MailPrograms::available;
         configure(json::object());
     }
     void cleanup() {
         SystemLanguageModel::replace(nullptr);
-        MailPrograms::setCheck({});
         Workspace::setOpener({});
         info.reset();
     }
@@ -324,8 +325,9 @@ class StuckFlowTests : public QObject {
     }
 
     void aFailureThatIsNotTheAssistantsOwn() {
-        StuckFlow flow({evidence, std::nullopt, true},
-                       [](StuckFlow::Choice) { return std::make_unique<ThrowingHelper>(); });
+        StuckFlow flow(
+            {evidence, std::nullopt, true},
+            [](StuckFlow::Choice) { return std::make_unique<ThrowingHelper>(); }, mailCheck);
         // The log keeps what it was.
         QTest::ignoreMessage(QtWarningMsg, "An assistant failed without saying why: out of cheese");
         flow.chooseCloud();
@@ -462,7 +464,7 @@ class StuckFlowTests : public QObject {
         QFETCH(bool, opens);
         configure(json{{"TonerwiseSupportEmail", "help@stuck.example"},
                        {"CFBundleShortVersionString", "9.9"}});
-        MailPrograms::setCheck([&] { return mailProgram; });
+        mailCheck = [mailProgram]() -> QCoro::Task<bool> { co_return mailProgram; };
         std::vector<std::string> opened;
         Workspace::setOpener([&](const std::string& address) {
             opened.push_back(address);

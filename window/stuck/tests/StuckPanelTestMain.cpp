@@ -53,7 +53,8 @@ class Setup : public QObject {
 
   private:
     Desk desk;
-    StuckFlowMaker maker{StuckFlow::systemHelpers(), [] { return std::nullopt; }};
+    StuckFlowMaker maker{StuckFlow::systemHelpers(), MailPrograms::available,
+                         [] { return std::nullopt; }};
 };
 
 } // namespace tonerwise

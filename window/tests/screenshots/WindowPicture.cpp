@@ -98,8 +98,14 @@ void answered(const StuckFlow& flow) {
 }
 
 // The desktop's mail program: there is one that takes the message, or none.
+// The window asks afresh at each request, so a state may set it after the
+// window is made.
+bool mailProgramPresent = false;
+QCoro::Task<bool> pictureMailProgram() {
+    co_return mailProgramPresent;
+}
 void mailProgram(bool present) {
-    MailPrograms::setCheck([present] { return present; });
+    mailProgramPresent = present;
     Workspace::setOpener([](const std::string&) { return true; });
 }
 
@@ -293,7 +299,7 @@ int main(int argc, char** argv) {
         QGuiApplication::setFont(font);
     }
 
-    auto composition = TonerwiseApp::compose(servicesFor(state, source));
+    auto composition = TonerwiseApp::compose(servicesFor(state, source), pictureMailProgram);
     QQmlApplicationEngine engine;
     auto* window = qobject_cast<QQuickWindow*>(TonerwiseApp::load(engine, composition));
     if (!window)
