@@ -1,6 +1,7 @@
 #include "PrinterAnswer.h"
 
 #include "Abandonable.h"
+#include "rules/DeviceURI.h"
 
 #include <array>
 #include <chrono>
@@ -22,13 +23,6 @@ auto deadline() {
 
 const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
-}
-
-bool isIppAddress(std::string_view uri) {
-    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
-        return true;
-    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
-                                           uri.find("._ipps._tcp") != std::string_view::npos);
 }
 
 // The formats CUPS's driverless setup knows how to make pages in.
@@ -101,7 +95,7 @@ std::vector<JobListing::Job> jobs(const std::string& queue) {
 }
 
 bool printsWithoutDriver(const std::string& deviceURI) {
-    if (!isIppAddress(deviceURI))
+    if (!DeviceURI::reachesIppPrinter(deviceURI))
         return false;
     return Abandonable::run([deviceURI] { return askPrinter(deviceURI); }, deadline())
         .value_or(false);
