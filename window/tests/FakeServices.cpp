@@ -1,6 +1,6 @@
 #include "FakeServices.h"
 
-#include "cli/WholeFile.h"
+#include "recordings/WholeFile.h"
 #include "rules/Recording.h"
 
 #include <stdexcept>

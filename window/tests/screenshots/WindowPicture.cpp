@@ -3,7 +3,7 @@
 //   window-picture SOURCE_FOLDER --list        the states, one a line
 // scripts/screenshots draws every state it lists.
 #include "assistants/SystemLanguageModel.h"
-#include "cli/RecordingFile.h"
+#include "recordings/RecordingFile.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Workspace.h"
 #include "tests/support/FakeLanguageModel.h"
