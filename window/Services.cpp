@@ -50,9 +50,9 @@ template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
 Services make(std::chrono::milliseconds toolLimit) {
     return {
         [] { return onItsOwnThread<PrinterWorld>([] { return Probe::world(Probe::Allowed{}); }); },
-        [toolLimit](const Fix& fix) {
+        [context = Fixes::live(toolLimit)](const Fix& fix) {
             return onItsOwnThread<Fixes::Outcome>(
-                [fix, toolLimit] { return Fixes::apply(fix, toolLimit); });
+                [fix, context] { return Fixes::apply(fix, context); });
         }};
 }
 
@@ -65,11 +65,10 @@ bool working() {
 namespace ReplayServices {
 
 Services make(PrinterWorld world) {
-    auto pretendToRun = [](const std::string&, const std::vector<std::string>&,
-                           const std::string& success) { return Fixes::Outcome::success(success); };
+    auto context = Fixes::recorded(world);
     return {[world = std::move(world)] { return QtFuture::makeReadyFuture(world); },
-            [pretendToRun](const Fix& fix) {
-                return QtFuture::makeReadyFuture(Fixes::apply(fix, pretendToRun));
+            [context = std::move(context)](const Fix& fix) {
+                return QtFuture::makeReadyFuture(Fixes::apply(fix, context));
             }};
 }
 
