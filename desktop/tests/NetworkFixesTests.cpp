@@ -1,5 +1,6 @@
 #include "desktop/Fixes.h"
 #include "desktop/NetworkFixes.h"
+#include "desktop/tests/ToolRecorder.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"
 
@@ -8,29 +9,8 @@
 namespace tonerwise::Fixes {
 namespace {
 
-struct Call {
-    std::string path;
-    std::vector<std::string> arguments;
-    bool operator==(const Call&) const = default;
-};
-
-// Stands in for the tools: records each call and answers as told.
-struct Tools {
-    std::vector<Call> calls;
-    std::vector<Outcome> answers; // in call order; success with the given text after them
-
-    // This computer's context, with the tools answered here.
-    Context context() {
-        Context context = live();
-        context.run = [this](const std::string& path, const std::vector<std::string>& arguments,
-                             const std::string& success) {
-            calls.push_back({path, arguments});
-            return calls.size() <= answers.size() ? answers[calls.size() - 1]
-                                                  : Outcome::success(success);
-        };
-        return context;
-    }
-};
+using Tools = testing::ToolRecorder;
+using testing::Call;
 
 TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
     struct Case {
