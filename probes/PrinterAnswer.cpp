@@ -79,6 +79,13 @@ std::optional<Setting> askService(const std::string& queue) {
 
 } // namespace
 
+bool isIppAddress(std::string_view uri) {
+    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
+        return true;
+    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
+                                           uri.find("._ipps._tcp") != std::string_view::npos);
+}
+
 std::optional<Setting> setting(const std::string& queue) {
     return Abandonable::run([queue] { return askService(queue); }, deadline())
         .value_or(std::nullopt);
