@@ -33,6 +33,7 @@ TEST(HelperServiceLoad, TwoHundredConversationsAtOnce) {
     config["maxWaiting"] = 200;
     config["queueWaitSeconds"] = 20;
     config["ratePerMinute"] = 0;
+    config["maxConnectionsPerClient"] = 0; // every conversation comes from 127.0.0.1
     ServiceProcess service(config);
 
     std::vector<tonerwise::harness::Sent> conversations;
