@@ -20,20 +20,34 @@ constexpr qint64 socketBuffer = 16 * 1024;
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 499: return "Client Closed Request";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 499:
+        return "Client Closed Request";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Unknown";
     }
 }
 
@@ -130,9 +144,10 @@ void HttpConnection::readSome() {
 
 std::int64_t HttpConnection::write(int status, const QByteArray& body, const HeaderFields& fields,
                                    bool close) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status) +
-                      "\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(status) + " " + reasonPhrase(status) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\n";
     for (const auto& [name, value] : fields)
         head += name + ": " + value + "\r\n";
     if (close)
@@ -183,7 +198,10 @@ void HttpConnection::refuse(const Refusal& refusal, bool linger) {
     socket_->readAll();
     if (!linger) {
         socket_->disconnectFromHost();
-        QTimer::singleShot(lingerTime, this, [this] { socket_->abort(); deleteLater(); });
+        QTimer::singleShot(lingerTime, this, [this] {
+            socket_->abort();
+            deleteLater();
+        });
         return;
     }
     // A plain connection says at once that nothing more comes; TLS closes
@@ -197,7 +215,10 @@ void HttpConnection::refuse(const Refusal& refusal, bool linger) {
         socket_->flush();
         shutDown();
     }
-    QTimer::singleShot(lingerTime, this, [this] { socket_->abort(); deleteLater(); });
+    QTimer::singleShot(lingerTime, this, [this] {
+        socket_->abort();
+        deleteLater();
+    });
 }
 
 void HttpConnection::deadlinePassed() {

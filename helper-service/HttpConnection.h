@@ -63,8 +63,7 @@ class HttpConnection : public QObject {
     void readSome();
     void respond(std::uint64_t serial, int status, const QByteArray& body,
                  const HeaderFields& fields);
-    std::int64_t write(int status, const QByteArray& body, const HeaderFields& fields,
-                       bool close);
+    std::int64_t write(int status, const QByteArray& body, const HeaderFields& fields, bool close);
     void account();
     void deadlinePassed();
 
@@ -76,9 +75,9 @@ class HttpConnection : public QObject {
     State state_ = State::reading;
     bool keepAlive_ = true;
     std::uint64_t serial_ = 0;
-    std::int64_t received_ = 0;   // of the request being read, for the log
-    std::size_t accounted_ = 0;   // of what the front counts against its bound
-    std::size_t inFlight_ = 0;    // the body of the request being answered
+    std::int64_t received_ = 0; // of the request being read, for the log
+    std::size_t accounted_ = 0; // of what the front counts against its bound
+    std::size_t inFlight_ = 0;  // the body of the request being answered
     QTimer deadline_;
     QTimer idle_;
 };

@@ -60,8 +60,8 @@ std::variant<quint16, std::string> HttpFront::listen(const QHostAddress& address
     // Accepting is ours, so that a full file table pauses it rather than
     // waking the loop for a connection that cannot be taken.
     listener_.pauseAccepting();
-    notifier_ = std::make_unique<QSocketNotifier>(listener_.socketDescriptor(),
-                                                  QSocketNotifier::Read);
+    notifier_ =
+        std::make_unique<QSocketNotifier>(listener_.socketDescriptor(), QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &HttpFront::acceptWaiting);
     return listener_.serverPort();
 }

@@ -25,7 +25,7 @@ namespace helperservice {
 
 struct FrontLimits {
     int maxConnections = 4096;
-    int maxPerClient = 32;      // 0: no cap
+    int maxPerClient = 32;          // 0: no cap
     std::size_t maxHeld = 64 << 20; // bytes of requests held across all connections
     HttpConnection::Times times{std::chrono::seconds(10), std::chrono::seconds(60)};
     RequestReader::Limits request;

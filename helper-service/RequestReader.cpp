@@ -206,7 +206,8 @@ ReadResult RequestReader::readHead(qsizetype end) {
         for (const auto& item : value.split(',')) {
             auto number = item.trimmed();
             if (number.isEmpty() || number.size() > 18 ||
-                !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                !std::all_of(number.begin(), number.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }))
                 return badRequest("Content-Length is not a number");
             while (number.size() > 1 && number.startsWith('0'))
                 number.remove(0, 1);
