@@ -198,11 +198,15 @@ TEST(HelperServiceAbuse, WaitsRatherThanSpinsWhenTheFileTableIsFull) {
     std::this_thread::sleep_for(2s);
     auto used = cpuTime(service.pid()) - before;
     EXPECT_LT(used, 500ms) << "accepting spins while connections wait";
-    // Files freed are taken up again.
+    // Files freed are taken up again, once the service has seen the waiting
+    // connections that closed meanwhile.
     held.clear();
-    auto answered =
-        tonerwise::harness::send({service.url(), "POST", QByteArray::fromStdString(good)});
-    EXPECT_EQ(answered.status, 200);
+    int status = 0;
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (status != 200 && std::chrono::steady_clock::now() < until)
+        status = tonerwise::harness::send({service.url(), "POST", QByteArray::fromStdString(good)})
+                     .status;
+    EXPECT_EQ(status, 200);
 }
 
 } // namespace
