@@ -110,8 +110,8 @@ constexpr int abusers = 1000;
 // While `request` is sent one at a time, 1,000 connections send a byte of a
 // header each second; those the service closes at its deadline are opened
 // again. The lone client's latencies, and how many trickled at the end.
-// `drain` reads the service's log, which it must not wait to write.
-json underTrickle(int port, const Sent& request, const std::function<void(int)>& drain) {
+// `wait` passes time.
+json underTrickle(int port, const Sent& request, const std::function<void(int)>& wait) {
     std::vector<int> fds(abusers, -1);
     std::atomic<bool> done{false};
     std::atomic<int> open{0};
@@ -140,11 +140,10 @@ json underTrickle(int port, const Sent& request, const std::function<void(int)>&
             open = count;
         }
     });
-    drain(3000);
+    wait(3000);
     std::vector<double> latencies;
     int failed = 0;
     for (int i = 0; i < 300; ++i) {
-        drain(1);
         auto received = tonerwise::harness::send(request);
         latencies.push_back(double(received.took.count()));
         failed += received.status != 200;
@@ -164,7 +163,7 @@ json underTrickle(int port, const Sent& request, const std::function<void(int)>&
 
 // 1,000 connections, each sending all but the last KiB of a 256 KiB body;
 // the service's peak memory, and its memory 30 s after they have gone.
-json underUnfinishedBodies(int port, pid_t service, const std::function<void(int)>& drain) {
+json underUnfinishedBodies(int port, pid_t service, const std::function<void(int)>& wait) {
     auto before = statusKiB(service, "VmRSS");
     const std::string request = "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                                 "Content-Length: 262144\r\n\r\n" +
@@ -176,13 +175,12 @@ json underUnfinishedBodies(int port, pid_t service, const std::function<void(int
             continue;
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         fds.push_back(fd);
-        drain(0);
     }
-    drain(2000);
+    wait(2000);
     auto peak = statusKiB(service, "VmHWM");
     for (int fd : fds)
         ::close(fd);
-    drain(30000);
+    wait(30000);
     return {{"beforeKiB", before},
             {"peakKiB", peak},
             {"after30sKiB", statusKiB(service, "VmRSS")},
@@ -251,14 +249,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     Sent lone{QUrl("http://127.0.0.1:" + QString::number(abusedPort) + "/"), "POST", conversation};
-    auto drainAbused = [&](int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do
-            abused.waitForText("\x01", std::chrono::milliseconds(std::min(ms, 50)));
-        while (std::chrono::steady_clock::now() < until);
-    };
-    auto trickled = underTrickle(abusedPort, lone, drainAbused);
-    auto bodies = underUnfinishedBodies(abusedPort, abused.pid(), drainAbused);
+    // The service logs every connection it ends; its log is read all the
+    // while on a thread of its own, the only one touching the process, so
+    // that the service never waits to write it.
+    std::atomic<bool> measuring{true};
+    std::thread reader([&] {
+        while (measuring)
+            abused.waitForText("\x01", std::chrono::milliseconds(50));
+    });
+    auto wait = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    auto trickled = underTrickle(abusedPort, lone, wait);
+    auto bodies = underUnfinishedBodies(abusedPort, abused.pid(), wait);
+    measuring = false;
+    reader.join();
 
     std::cout << json{{"requests", rounds * atOnce}, {"atOnce", atOnce},
                       {"upstreamDelayMs", 50},       {"direct", asJson(straight)},
