@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
         {"upstream", "http://127.0.0.1:" + model.port() + "/v1"},
         {"maxConcurrent", atOnce},
         {"maxWaiting", atOnce},
+        // One client here plays all of them.
+        {"maxConnectionsPerClient", 0},
         {"ratePerMinute", 0}}.dump();
     tonerwise::harness::ChildProcess service({argv[1], "--config", config});
     std::smatch port;
