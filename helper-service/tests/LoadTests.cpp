@@ -97,6 +97,11 @@ TEST(HelperServiceLoad, UnfinishedBodiesAreBoundedAndTheirMemoryGivenBack) {
     auto peak = statusKiB(service.pid(), "VmHWM");
     EXPECT_LT(peak - before, 64 * 1024) << before << " then at most " << peak;
     held.clear();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator stands in for glibc's, whose giving back
+    // is what is tested here; it keeps what it had for itself.
+    GTEST_SKIP() << "memory given back is glibc's, not AddressSanitizer's";
+#endif
     long after = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     do {
