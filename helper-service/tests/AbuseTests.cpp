@@ -179,6 +179,11 @@ std::chrono::milliseconds cpuTime(pid_t pid) {
 }
 
 TEST(HelperServiceAbuse, WaitsRatherThanSpinsWhenTheFileTableIsFull) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime needs a free file of its own: it probes memory
+    // through a pipe for its type checks, and ends the process when it cannot.
+    GTEST_SKIP() << "a full file table stops the sanitizers' own checks";
+#endif
     auto upstream = answeringOk();
     auto config = configFor(baseOf(upstream));
     config["maxConnectionsPerClient"] = 0;
