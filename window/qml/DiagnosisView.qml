@@ -134,15 +134,33 @@ ScrollView {
         }
     }
 
-    // After a fix, what came of it shows: its message, the permission
-    // message, or the failure in the blocking card (once the check that may
-    // follow is over).
+    // The visible item of that name under `item`; null when there is none.
+    function shownItem(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.objectName === name)
+                return child
+            const found = view.shownItem(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // After a fix, what came of it shows: what its button says (it failed or
+    // was refused), its message, or the blocking card (once the check that
+    // may follow is over).
     property bool fixEnded: false
     function revealWhatTheFixDid() {
         if (!view.fixEnded || view.model.checking)
             return
         view.fixEnded = false
-        view.revealSoon(view.model.permissionProblem ? footer.item.permissionItem
+        column.forceLayout()
+        const said = view.model.fixResult.button !== "" ? view.shownItem(column, "fixResult")
+                                                        : null
+        view.revealSoon(said ? said
                     : view.model.actionMessage !== "" ? footer.item.messageItem
                     : blockingCard.item)
     }
@@ -159,6 +177,9 @@ ScrollView {
             Qt.callLater(view.revealWhatTheFixDid)
         }
         function onBlockingChanged() {
+            Qt.callLater(view.revealWhatTheFixDid)
+        }
+        function onFixResultChanged() {
             Qt.callLater(view.revealWhatTheFixDid)
         }
     }

@@ -1,18 +1,16 @@
 import QtQuick
 import Tonerwise.Window
 
-// Under the findings: what the last fix did, the ways on, and the two panels
-// the user can open.
+// Under the findings: what the last fix that worked did, the ways on, and
+// the two panels the user can open.
 Column {
     id: footer
 
     required property DiagnosisModel model
     required property StuckFlowMaker stuckFlows
 
-    // The message of the last fix and the permission message, for the view
-    // to bring into sight after a fix.
+    // The message of the last fix, for the view to bring into sight after it.
     readonly property Item messageItem: message.item
-    readonly property Item permissionItem: permission.item
 
     spacing: 12
 
@@ -38,18 +36,6 @@ Column {
             }
         }
     }
-    Loader {
-        id: permission
-        active: footer.model.permissionProblem
-        visible: active
-        width: parent.width
-        sourceComponent: TextBlock {
-            text: qsTr("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can.")
-            font.pointSize: Theme.callout
-            color: Theme.secondary
-        }
-    }
-
     Divider {}
 
     Flow {

@@ -2,6 +2,7 @@
 // reader, the keyboard and a large font meet it.
 #include "cli/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
+#include "tests/support/TemporaryInfo.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
 #include "window/stuck/StuckFlow.h"
@@ -100,6 +101,12 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     const auto all = model.diagnosis()->all();
     if (then == "evidence")
         model.setShowingEvidence(true);
+    // A service set up on this computer that is not there: the online
+    // assistant is offered, and its first answer fails at once.
+    static std::optional<tonerwise::testing::TemporaryInfo> info;
+    info.reset();
+    if (then == "stuck online")
+        info.emplace(nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
     if (then.startsWith("stuck"))
         model.openStuck(then != "stuck");
     if (then == "stuck online" || then == "stuck support") {
@@ -367,11 +374,11 @@ class WindowTests : public QObject {
             QTest::addRow("worked%s", font) << "fix"
                                             << "Printing has started again." << large;
             QTest::addRow("failed%s", font) << "fail"
-                                            << "That didn't work, and I don't know why." << large;
+                                            << "That didn't work: cupsenable: no answer" << large;
             QTest::addRow("refused%s", font)
                 << "refuse"
-                << "This account isn't allowed to change printer settings on this computer, so I "
-                   "couldn't do that one. Whoever set the computer up can."
+                << "I couldn't start printing again: this account isn't allowed to change "
+                   "printer settings. Whoever set up this computer can."
                 << large;
         }
     }
