@@ -74,7 +74,10 @@ Column {
         active: footer.model.showingStuck
         visible: active
         width: parent.width
+        // A panel that opens starts at the top of the view.
+        onLoaded: InView.showFromTop(item)
         sourceComponent: StuckView {
+            objectName: "stuckPanel"
             maker: footer.stuckFlows
             evidence: footer.model.allEvidence
             startAtHelpers: footer.model.stuckStartsAtHelpers
@@ -87,6 +90,10 @@ Column {
         active: footer.model.showingEvidence
         visible: active
         width: parent.width
-        sourceComponent: EvidencePanel { lines: footer.model.allEvidence }
+        onLoaded: InView.showFromTop(item)
+        sourceComponent: EvidencePanel {
+            objectName: "evidencePanel"
+            lines: footer.model.allEvidence
+        }
     }
 }

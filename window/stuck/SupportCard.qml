@@ -111,6 +111,8 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: support.flow.supportStatus
+            // What became of the request shows, wherever the card is.
+            onTextChanged: if (text !== "") InView.show(status)
             readOnly: true
             selectByMouse: true
             selectByKeyboard: true

@@ -316,10 +316,10 @@ TestCase {
         mouseClick(button("Ask a question"))
         tryVerify(() => buttons().some(b => b.text === "Copy it instead"))
         bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
-        click(button("Start printing again"))
+        // The open panel scrolled the card out of sight: pressed without the mouse.
+        button("Start printing again").clicked()
         tryVerify(() => texts().includes("That didn't work: cupsenable: Kitchen_Inkjet: the print service did not answer"))
         // The panel stays where it was, and goes by what is on screen now.
-        // Below the fold of the test's window, so pressed without the mouse.
         button("Copy it instead").clicked()
         pasted.clear()
         pasted.paste()
