@@ -234,6 +234,11 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         .recording = longDiagnosis,
         .then = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); },
         .fixesRun = true};
+    // What a press opens starts at the top of the view.
+    all["long-diagnosis-evidence"] = {
+        longDiagnosis, {}, [](DiagnosisModel& model) { model.setShowingEvidence(true); }};
+    all["long-diagnosis-stuck"] = {
+        longDiagnosis, {}, [](DiagnosisModel& model) { model.openStuck(false); }};
     all["could-not-look"] = {
         .recording = longDiagnosis,
         .collectionFails = "Resource temporarily unavailable",
