@@ -234,6 +234,49 @@ TEST(Window, QuittingWhileAFixWaitsForTheToolEndsAtOnce) {
     EXPECT_FALSE(toolLeft);
 }
 
+// A queue the print service stopped when its printer failed a page: once the
+// printer takes pages again, the window's first control, the finding's own
+// fix, starts the queue and the page that waited goes, as the service says.
+TEST(Window, AQueueStoppedAfterAnErrorIsStartedFromItsButton) {
+    harness::CupsServer cups({{.name = "Office",
+                               .deviceURI = "refusing://office/",
+                               .isDefault = true,
+                               .errorPolicy = "stop-printer"}},
+                             "", harness::CupsServer::Access::open,
+                             harness::CupsServer::Backends::withRefusing);
+    auto lpstat = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "lpstat");
+        return harness::runToEnd(arguments, cups.environment()).output;
+    };
+    auto eventually = [](auto holds) {
+        for (int tries = 0; tries < 300 && !holds(); ++tries)
+            std::this_thread::sleep_for(100ms);
+        return holds();
+    };
+    cups.refuse(true);
+    cups.submitJob("Office");
+    ASSERT_TRUE(eventually([&] {
+        return lpstat({"-p", "Office"}).find("disabled") != std::string::npos;
+    })) << lpstat({"-p", "Office"});
+    cups.refuse(false);
+
+    harness::AvahiNetwork network;
+    XServer x;
+    ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
+    auto window = x.waitForWindow("Tonerwise", 30s);
+    ASSERT_TRUE(window) << app.output();
+    std::this_thread::sleep_for(8s);
+    x.type(*window, 600, 780, "Tab");
+    x.type(*window, 600, 780, "space");
+    EXPECT_TRUE(eventually([&] {
+        return lpstat({"-o", "Office"}).empty() &&
+               lpstat({"-p", "Office"}).find("is idle") != std::string::npos;
+    })) << lpstat({"-p", "Office"})
+        << app.output();
+    x.type(*window, 600, 780, "ctrl+q");
+    EXPECT_EQ(app.wait(), 0) << app.output();
+}
+
 TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
     struct Case {
         const char* what;
