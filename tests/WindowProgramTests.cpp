@@ -263,9 +263,11 @@ TEST(Window, AQueueStoppedAfterAnErrorIsStartedFromItsButton) {
     harness::AvahiNetwork network;
     XServer x;
     ChildProcess app(network.inside({testing::tonerwiseBinary()}), live(x, cups, network));
-    auto window = x.waitForWindow("Tonerwise", 30s);
+    // Room for a sanitized build on a loaded machine: the window, then the
+    // check's four-second browse, before its first control is pressed.
+    auto window = x.waitForWindow("Tonerwise", 90s);
     ASSERT_TRUE(window) << app.output();
-    std::this_thread::sleep_for(8s);
+    std::this_thread::sleep_for(15s);
     x.type(*window, 600, 780, "Tab");
     x.type(*window, 600, 780, "space");
     EXPECT_TRUE(eventually([&] {
