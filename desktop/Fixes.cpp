@@ -1,6 +1,7 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
+#include "PaperFix.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -235,6 +236,7 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
                                   "Found it. Try printing again.");
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
+            [&](const Fix::UsePaper& f) { return usePaper(run, f); },
         },
         fix.action);
 }

@@ -123,6 +123,8 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, const MessageBy
         .heldJobs = jobs.held,
         .jobsWaitingForPassword = jobs.waitingForPassword,
         .failedJobs = jobs.failed,
+        // The destination list carries every *-default without its suffix.
+        .paper = std::string(option(dest, "media").value_or("")),
     };
 }
 

@@ -62,6 +62,8 @@ json encodeQueue(const Queue& queue) {
         out["failedJobs"] = queue.failedJobs;
     if (queue.deviceFound)
         out["deviceFound"] = *queue.deviceFound;
+    if (queue.paper != usual.paper)
+        out["paper"] = queue.paper;
     return out;
 }
 
@@ -308,6 +310,7 @@ Queue decodeQueue(const Object& object) {
             object.optionalInteger("jobsWaitingForPassword").value_or(usual.jobsWaitingForPassword),
         .failedJobs = object.optionalInteger("failedJobs").value_or(usual.failedJobs),
         .deviceFound = object.optionalBoolean("deviceFound"),
+        .paper = object.optionalString("paper").value_or(usual.paper),
     };
 }
 
@@ -373,6 +376,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             announced.push_back(encodeAnnounced(printer));
         document["announced"] = std::move(announced);
     }
+    if (!world.paper.empty())
+        document["paper"] = world.paper;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -395,6 +400,7 @@ PrinterWorld decode(std::string_view text) {
         .link = decodeLink(root.object("link")),
         .printService = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
+        .paper = root.optionalString("paper").value_or(""),
     };
 }
 

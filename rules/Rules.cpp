@@ -3,6 +3,7 @@
 #include "DeviceURI.h"
 #include "DuplicateListings.h"
 #include "GenericDrivers.h"
+#include "Paper.h"
 #include "PausedOrStuck.h"
 #include "PhysicalFaults.h"
 #include "PrintService.h"
@@ -115,7 +116,7 @@ Diagnosis diagnose(const PrinterWorld& world) {
     for (auto family :
          {families::printService, families::physicalFaults, families::queueAndJobs,
           families::pausedOrStuck, families::reachability, families::duplicateListings,
-          families::genericDrivers, families::supplies}) {
+          families::genericDrivers, families::supplies, families::paper}) {
         std::vector<Finding> found = family(world);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
                         std::make_move_iterator(found.end()));
