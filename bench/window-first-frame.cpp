@@ -4,7 +4,7 @@
 // LAUNCHED_NS: the wall clock in nanoseconds just before this program was
 // started. Prints the milliseconds since then, the peak resident size in KiB
 // after that frame, and the renderer that drew it.
-#include "cli/RecordingFile.h"
+#include "recordings/RecordingFile.h"
 #include "window/TonerwiseApp.h"
 
 #include <QGuiApplication>
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // diagnosis; the render thread, if any, reads only these two flags.
     std::atomic<bool> diagnosed{false}, synchronised{false};
     std::atomic<long long> drawnAt{0};
-    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged,
+    QObject::connect(composition.model.get(), &DiagnosisModel::checkingChanged,
                      [&] { diagnosed = !composition.model->checking(); });
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window, [&] { synchronised = diagnosed.load(); },

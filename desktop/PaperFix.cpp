@@ -1,7 +1,6 @@
 #include "PaperFix.h"
 
 #include "catalogue/Catalogue.h"
-#include "probes/PrinterAnswer.h"
 #include "rules/Paper.h"
 
 namespace tonerwise::Fixes {
@@ -12,7 +11,7 @@ constexpr const char* lpadmin = "/usr/sbin/lpadmin";
 
 } // namespace
 
-Outcome usePaper(const ToolRunner& run, const Fix::UsePaper& fix) {
+Outcome usePaper(const Context& context, const Fix::UsePaper& fix) {
     auto size = Rules::paperSize(fix.media);
     if (!size || fix.media != Rules::mediaName(*size))
         return Outcome::failed(fix.media + ": not passed to " + lpadmin +
@@ -22,12 +21,12 @@ Outcome usePaper(const ToolRunner& run, const Fix::UsePaper& fix) {
                                ", a queue name beginning with \"-\" would be read as an option");
     // lpadmin -p sets up a queue it does not find: one gone since the check
     // stays gone.
-    if (!PrinterAnswer::setting(fix.queue))
+    if (!context.setting(fix.queue))
         return Outcome::failed(fix.queue + ": no such queue on the print service");
-    return run(lpadmin, {"-p", fix.queue, "-o", "media-default=" + fix.media},
-               *size == Rules::PaperSize::a4
-                   ? Catalogue::tr("Your printer is set up for A4 paper now.")
-                   : Catalogue::tr("Your printer is set up for Letter paper now."));
+    return context.run(lpadmin, {"-p", fix.queue, "-o", "media-default=" + fix.media},
+                       *size == Rules::PaperSize::a4
+                           ? Catalogue::tr("Your printer is set up for A4 paper now.")
+                           : Catalogue::tr("Your printer is set up for Letter paper now."));
 }
 
 } // namespace tonerwise::Fixes

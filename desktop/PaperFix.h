@@ -6,6 +6,6 @@
 namespace tonerwise::Fixes {
 
 // lpadmin -p QUEUE -o media-default=MEDIA, for A4 or Letter only.
-Outcome usePaper(const ToolRunner& run, const Fix::UsePaper& fix);
+Outcome usePaper(const Context& context, const Fix::UsePaper& fix);
 
 } // namespace tonerwise::Fixes

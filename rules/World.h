@@ -134,7 +134,7 @@ struct PrinterWorld {
     Link link;
     // Why the print service could not be asked (no connection, no answer), in
     // technical words; absent when it answered, with or without queues.
-    std::optional<std::string> printService;
+    std::optional<std::string> printServiceUnanswered;
     std::vector<Announced> announced; // in name order
     // The paper this computer is set to use (/etc/papersize, else the
     // locale's), as an IPP media name; empty when neither says.

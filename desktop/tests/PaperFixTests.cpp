@@ -1,4 +1,5 @@
 #include "desktop/Fixes.h"
+#include "desktop/tests/ToolRecorder.h"
 #include "probes/CupsProbe.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"
@@ -48,12 +49,7 @@ TEST(PaperFix, SetsTheQueuesDefaultPaperOnThePrintService) {
 
 // Only the two names the rules offer ever reach lpadmin.
 TEST(PaperFix, RefusesWhatIsNotA4OrLetter) {
-    int runs = 0;
-    ToolRunner counting = [&](const std::string&, const std::vector<std::string>&,
-                              const std::string& success) {
-        ++runs;
-        return Outcome::success(success);
-    };
+    testing::ToolRecorder tools;
     struct Case {
         const char* queue;
         const char* media;
@@ -71,9 +67,10 @@ TEST(PaperFix, RefusesWhatIsNotA4OrLetter) {
               "-E: not passed to /usr/sbin/lpadmin, a queue name beginning with \"-\" would be "
               "read as an option"},
          })
-        EXPECT_EQ(Fixes::apply(Fix::usePaper(queue, media), counting), Outcome::failed(reason))
+        EXPECT_EQ(Fixes::apply(Fix::usePaper(queue, media), tools.context()),
+                  Outcome::failed(reason))
             << media;
-    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(tools.calls.empty());
 }
 
 } // namespace
