@@ -9,6 +9,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace tonerwise {
 namespace {
 
@@ -91,6 +95,11 @@ TEST_F(PaperProbeLocales, ReadsThePapersizeFileBeforeTheLocale) {
         if (c.file)
             std::ofstream(path) << *c.file;
         LocaleVariables variables(folder_.string(), c.all, c.paper, c.lang);
+#if defined(__SANITIZE_ADDRESS__)
+        // glibc keeps the search path of a locale loaded through LOCPATH, which
+        // only these tests set, with the locale it never unloads.
+        __lsan::ScopedDisabler localesStay;
+#endif
         EXPECT_EQ(PaperProbe::systemPaper(path.string()), c.expected)
             << c.file.value_or("(no file)") << " LC_ALL=" << (c.all ? c.all : "")
             << " LC_PAPER=" << (c.paper ? c.paper : "") << " LANG=" << (c.lang ? c.lang : "");
