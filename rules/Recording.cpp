@@ -70,11 +70,14 @@ json encodeQueue(const Queue& queue) {
 }
 
 json encodeAnnounced(const Announced& printer) {
-    return {{"name", printer.name},
-            {"makeAndModel", printer.makeAndModel},
-            {"uuid", printer.uuid},
-            {"uri", printer.uri},
-            {"driverless", printer.driverless}};
+    json out = {{"name", printer.name},
+                {"makeAndModel", printer.makeAndModel},
+                {"uuid", printer.uuid},
+                {"uri", printer.uri},
+                {"driverless", printer.driverless}};
+    if (printer.onThisComputer)
+        out["onThisComputer"] = true;
+    return out;
 }
 
 json encodeDiscovery(const Discovery& discovery) {
@@ -325,6 +328,7 @@ Announced decodeAnnounced(const Object& object) {
         .uuid = object.string("uuid"),
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
+        .onThisComputer = object.optionalBoolean("onThisComputer").value_or(false),
     };
 }
 
@@ -380,6 +384,10 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             announced.push_back(encodeAnnounced(printer));
         document["announced"] = std::move(announced);
     }
+    if (world.cupsBrowsedRuns)
+        document["cupsBrowsedRuns"] = *world.cupsBrowsedRuns;
+    if (world.ippUsbRuns)
+        document["ippUsbRuns"] = *world.ippUsbRuns;
     if (!world.paper.empty())
         document["paper"] = world.paper;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
@@ -404,6 +412,8 @@ PrinterWorld decode(std::string_view text) {
         .link = decodeLink(root.object("link")),
         .printServiceUnanswered = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
+        .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
+        .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
         .paper = root.optionalString("paper").value_or(""),
     };
 }
