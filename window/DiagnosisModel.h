@@ -39,6 +39,9 @@ class DiagnosisModel : public QObject {
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    // The address of the page the last fix could not open, for the user to
+    // copy; empty when there is none.
+    Q_PROPERTY(QString unopenedAddress READ unopenedAddress NOTIFY unopenedAddressChanged)
     // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
@@ -98,6 +101,7 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void dismissConfirmation();
     Q_INVOKABLE void openStuck(bool atHelpers);
     Q_INVOKABLE void toggleEvidence();
+    Q_INVOKABLE void copyUnopenedAddress() const;
     // The still-stuck flow's "that worked": close it and look again.
     Q_INVOKABLE void recheck();
     Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
@@ -113,6 +117,7 @@ class DiagnosisModel : public QObject {
     const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
     bool permissionProblem() const { return permissionProblem_; }
+    const QString& unopenedAddress() const { return unopenedAddress_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
@@ -139,6 +144,7 @@ class DiagnosisModel : public QObject {
     void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void unopenedAddressChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
     void showingEvidenceChanged();
@@ -165,6 +171,7 @@ class DiagnosisModel : public QObject {
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
     void setPermissionProblem(bool value);
+    void setUnopenedAddress(QString address);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
 
@@ -172,6 +179,7 @@ class DiagnosisModel : public QObject {
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     bool permissionProblem_ = false;
+    QString unopenedAddress_;
     QString fixRunning_;
     // The button of the fix waiting for confirm().
     QString pendingButton_;

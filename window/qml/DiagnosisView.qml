@@ -135,7 +135,7 @@ ScrollView {
     }
 
     // After a fix, what came of it shows: its message, the permission
-    // message, or the failure in the blocking card (once the check that may
+    // message, the address of a page that did not open, or the failure in the blocking card (once the check that may
     // follow is over).
     property bool fixEnded: false
     function revealWhatTheFixDid() {
@@ -143,6 +143,7 @@ ScrollView {
             return
         view.fixEnded = false
         view.revealSoon(view.model.permissionProblem ? footer.item.permissionItem
+                    : view.model.unopenedAddress !== "" ? footer.item.unopenedItem
                     : view.model.actionMessage !== "" ? footer.item.messageItem
                     : blockingCard.item)
     }
