@@ -42,6 +42,9 @@ class DiagnosisModel : public QObject {
     // The address of the page the last fix could not open, for the user to
     // copy; empty when there is none.
     Q_PROPERTY(QString unopenedAddress READ unopenedAddress NOTIFY unopenedAddressChanged)
+    // A fix that failed or was refused says so under the button that asked
+    // for it, until the next fix or check.
+    Q_PROPERTY(tonerwise::ScreenFixResult fixResult READ fixResult NOTIFY fixResultChanged)
     // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
@@ -118,6 +121,7 @@ class DiagnosisModel : public QObject {
     QString actionMessage() const;
     bool permissionProblem() const { return permissionProblem_; }
     const QString& unopenedAddress() const { return unopenedAddress_; }
+    const ScreenFixResult& fixResult() const { return fixResult_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
@@ -145,6 +149,7 @@ class DiagnosisModel : public QObject {
     void lastActionChanged();
     void permissionProblemChanged();
     void unopenedAddressChanged();
+    void fixResultChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
     void showingEvidenceChanged();
@@ -174,12 +179,17 @@ class DiagnosisModel : public QObject {
     void setUnopenedAddress(QString address);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
+    // `failure`: the reason of a fix that failed, the first of the facts while
+    // it is said.
+    void setFixResult(ScreenFixResult result, std::optional<std::string> failure = std::nullopt);
 
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     bool permissionProblem_ = false;
     QString unopenedAddress_;
+    ScreenFixResult fixResult_;
+    std::optional<std::string> failure_;
     QString fixRunning_;
     // The button of the fix waiting for confirm().
     QString pendingButton_;
