@@ -124,6 +124,15 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
         fine.pendingJobs = pending;
         all.emplace_back("all fine", PrinterWorld{.queues = {fine}, .discovery = SawPrinter{}});
     }
+
+    // Each paper on a computer that uses the other.
+    for (auto [queuePaper, ours] : {std::pair{"na_letter_8.5x11in", "iso_a4_210x297mm"},
+                                    {"iso_a4_210x297mm", "na_letter_8.5x11in"}}) {
+        Queue q = office();
+        q.paper = queuePaper;
+        all.emplace_back("wrong paper",
+                         PrinterWorld{.queues = {q}, .discovery = SawPrinter{}, .paper = ours});
+    }
     return all;
 }
 
@@ -132,7 +141,8 @@ bool runsATool(const Fix& fix) {
     return fix.is<Fix::ResumeQueue>() || fix.is<Fix::CancelJobs>() || fix.is<Fix::MakeDefault>() ||
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
-           fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>();
+           fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
+           fix.is<Fix::UsePaper>();
 }
 
 // Every text gathered, each with where it came from.
@@ -163,6 +173,7 @@ class Texts {
                 [&](const Fixes::Outcome::Success& s) { add(where + " message", s.message); },
                 [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
                 [](const Fixes::Outcome::NotPermitted&) {},
+                [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
             },
             outcome.result);
     }
@@ -264,7 +275,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         "generic-driver-",     "supplies-low",  "print-service-down",  "discovery-unavailable",
         "not-accepting",       "driver-failed", "held-jobs",           "needs-password",
         "not-connected",       "printer-moved", "stopped-after-error", "automatic-queue-broken",
-        "usb-printer-taken"};
+        "usb-printer-taken",   "wrong-paper"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 
@@ -274,7 +285,8 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
           Fix::deleteQueue("-Office", "Office"),
           Fix::makeDefault("Office Printer", "Office Printer"), Fix::printTestPage(""),
           Fix::printTestPage("-Office"), Fix::useAddress("Office", "file:///etc/passwd"),
-          Fix::setUpPrinter("Office\n", "ipp://192.0.2.7/")}) {
+          Fix::setUpPrinter("Office\n", "ipp://192.0.2.7/"),
+          Fix::usePaper("Office", "iso_a5_148x210mm")}) {
         texts.add("refused", refused);
         apply("refused", refused);
     }
@@ -288,11 +300,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     // online service in the information file.
     LocalHelper local;
     CloudHelper online;
-    texts.add("on-device label", local.label());
-    texts.add("online label", online.label());
-    if (auto failure = LocalHelper::availability())
-        texts.add("on-device availability", failure->sentence());
-    if (auto unavailable = LocalHelper::unavailable()) {
+    if (auto unavailable = QCoro::waitFor(LocalHelper::awaitUnavailable())) {
         texts.add("on-device reason", unavailable->reason);
         texts.add("on-device remedy", unavailable->remedy);
         texts.add("on-device button", unavailable->buttonLabel);
