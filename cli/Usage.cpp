@@ -1,9 +1,14 @@
 #include "Usage.h"
 
+#include "catalogue/Catalogue.h"
+
 namespace tonerwise::Usage {
 
 std::string_view help() {
-    return "usage: tonerwise [--check | --dump [--offline] | --replay FILE | --help | --version]\n"
+    // TRANSLATORS: --help; the options and "tonerwise" stay as they are, and
+    // the descriptions keep to their column.
+    return Catalogue::tr(
+           "usage: tonerwise [--check | --dump [--offline] | --replay FILE | --help | --version]\n"
            "\n"
            "Without an option, Tonerwise opens its window and looks at your printer.\n"
            "\n"
@@ -14,7 +19,7 @@ std::string_view help() {
            "  --help              show this text\n"
            "  --version           show the version\n"
            "\n"
-           "The manual: man tonerwise";
+           "The manual: man tonerwise");
 }
 
 std::string_view version() {

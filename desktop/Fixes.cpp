@@ -1,5 +1,7 @@
 #include "Fixes.h"
 
+#include "catalogue/Catalogue.h"
+
 #include "NetworkFixes.h"
 #include "TestPage.h"
 #include "Tools.h"
@@ -73,19 +75,23 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
     auto page = TestPage::write();
     if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
         return Outcome::failed(unwritten->reason);
-    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, "I've sent a test page.");
+    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, Catalogue::tr("I've sent a test page."));
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
         Workspace::open(fix.maker->driverURL);
-        return Outcome::success(fix.maker->name +
-                                "'s support page is open. Find your model, download the software, "
-                                "then come back and press \"Check again\".");
+        // TRANSLATORS: after a fix opened a web page; {maker} is the
+        // printer's maker, e.g. "HP".
+        return Outcome::success(Catalogue::fill(
+            Catalogue::tr("{maker}'s support page is open. Find your model, download the "
+                          "software, then come back and press \"Check again\"."),
+            {{"maker", fix.maker->name}}));
     }
     Workspace::open(detail::searchAddress(fix.query));
-    return Outcome::success("I don't recognise the make, so that's a search rather than their own "
-                            "page \u2014 look for the maker's own website in the results.");
+    return Outcome::success(
+        Catalogue::tr("I don't recognise the make, so that's a search rather than their own page "
+                      "\u2014 look for the maker's own website in the results."));
 }
 
 bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
@@ -119,7 +125,7 @@ Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
         return *refused;
     return letGo(
         run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
-        "It's printing now.");
+        Catalogue::tr("It's printing now."));
 }
 
 // The print service builds the new setup in the background and, now and then,
@@ -145,7 +151,7 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
         return findDriver(
             Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
     }
-    const std::string success = "It's set up again. I'll send your waiting pages now.";
+    const std::string success = Catalogue::tr("It's set up again. I'll send your waiting pages now.");
     constexpr int attempts = 3;
     bool done = false;
     for (int attempt = 0; attempt < attempts && !done; ++attempt) {
@@ -185,22 +191,28 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
         Overloaded{
             [&](const Fix::ResumeQueue& f) {
                 return runOnQueue(run, cupsenable, f.queue, {f.queue},
-                                  "Printing has started again.");
+                                  Catalogue::tr("Printing has started again."));
             },
             [&](const Fix::CancelJobs& f) {
                 return runOnQueue(run, cancel, f.queue, {"-a", f.queue},
-                                  "The stuck pages have been thrown away.");
+                                  Catalogue::tr("The stuck pages have been thrown away."));
             },
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
                 return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
-                                  f.displayName + " is now the one your printing goes to.");
+                                  // TRANSLATORS: {printer} is the printer's name.
+                                  Catalogue::fill(
+                                      Catalogue::tr("{printer} is now the one your printing goes to."),
+                                      {{"printer", f.displayName}}));
             },
             [&](const Fix::DeleteQueue& f) {
                 return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
-                                  "The duplicate listing for " + f.displayName +
-                                      " is gone. Your printer is untouched.");
+                                  // TRANSLATORS: {printer} is the name of the listing removed.
+                                  Catalogue::fill(Catalogue::tr("The duplicate listing for "
+                                                                "{printer} is gone. Your printer "
+                                                                "is untouched."),
+                                                  {{"printer", f.displayName}}));
             },
             [&](const Fix::PrintTestPage& f) { return printTestPage(run, f.queue); },
             [](const Fix::FindDriver& f) { return findDriver(f); },
@@ -211,20 +223,20 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [](const Fix::OpenSoftwareUpdate&) {
                 openSettingsPage(AppInfo::softwareUpdateURLKey);
                 return Outcome::success(
-                    "Software Update is open. If it offers anything for your printer it will say "
-                    "so \u2014 install it, then press \"Check again\".");
+                    Catalogue::tr("Software Update is open. If it offers anything for your printer it will say "
+                    "so \u2014 install it, then press \"Check again\"."));
             },
             [](const Fix::AllowLocalNetwork&) {
                 openSettingsPage(AppInfo::localNetworkURLKey);
                 return Outcome::success(
-                    "The page that opened explains how to let this computer see your network. Once "
-                    "that's done, press \"Check again\".");
+                    Catalogue::tr("The page that opened explains how to let this computer see your network. Once "
+                    "that's done, press \"Check again\"."));
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
             [&](const Fix::AcceptJobs& f) {
                 return runOnQueue(run, cupsaccept, f.queue, {f.queue},
-                                  "It's taking printing again.");
+                                  Catalogue::tr("It's taking printing again."));
             },
             [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
             [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
@@ -232,7 +244,7 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
                 if (auto refused = refuseNetworkURI(f.uri))
                     return *refused;
                 return runOnQueue(run, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
-                                  "Found it. Try printing again.");
+                                  Catalogue::tr("Found it. Try printing again."));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
         },

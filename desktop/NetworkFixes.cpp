@@ -1,5 +1,7 @@
 #include "NetworkFixes.h"
 
+#include "catalogue/Catalogue.h"
+
 #include "probes/CupsProbe.h"
 
 #include <algorithm>
@@ -59,7 +61,7 @@ Outcome setUpPrinter(const ToolRunner& run, const Fix::SetUpPrinter& fix) {
     Outcome added = run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
     if (!added.is<Outcome::Success>())
         return added;
-    return run(lpadmin, {"-d", queue}, "It's set up. Try printing again.");
+    return run(lpadmin, {"-d", queue}, Catalogue::tr("It's set up. Try printing again."));
 }
 
 namespace detail {

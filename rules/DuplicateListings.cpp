@@ -1,5 +1,7 @@
 #include "DuplicateListings.h"
 
+#include "catalogue/Catalogue.h"
+
 #include "GenericDrivers.h"
 
 #include <algorithm>
@@ -14,8 +16,6 @@ struct Listing {
     const Queue* queue;
     bool generic;
 };
-
-constexpr std::string_view twice = "It's one printer, written down twice by mistake. ";
 
 // The default with the maker's driver, else any with the maker's driver, else
 // the default, else the first.
@@ -50,24 +50,24 @@ std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<L
                     .severity = Severity::worthKnowing,
                     .confidence = Confidence::certain,
                     .glyph = Glyph::printer,
-                    .headline = "This printer is listed twice",
+                    .headline = Catalogue::tr("This printer is listed twice"),
                     .evidence = evidence(deviceURI, group),
                     .fix = Fix::deleteQueue(bad.name, bad.displayName)};
     if (good.isDefault) {
         finding.severity = Severity::degrading;
-        finding.detail = std::string(twice) +
-                         "The one you're printing to is correct; the duplicate is set up wrong "
-                         "and would print badly.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. The one you're printing to is "
+            "correct; the duplicate is set up wrong and would print badly.");
     } else if (bad.isDefault) {
         finding.severity = Severity::blocking;
-        finding.detail = std::string(twice) +
-                         "The one being used is the duplicate \u2014 that's why printing comes "
-                         "out wrong.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. The one being used is the "
+            "duplicate \u2014 that's why printing comes out wrong.");
         finding.fix = Fix::makeDefault(good.name, good.displayName);
     } else {
-        finding.detail = std::string(twice) +
-                         "Neither is the printer you're currently printing to, so it isn't "
-                         "causing you trouble today.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. Neither is the printer you're "
+            "currently printing to, so it isn't causing you trouble today.");
     }
     return finding;
 }

@@ -1,5 +1,7 @@
 #include "PausedOrStuck.h"
 
+#include "catalogue/Catalogue.h"
+
 #include "QueueAndJobs.h"
 
 #include <cmath>
@@ -30,22 +32,34 @@ Finding paused(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Printing is paused",
-            .detail = "Your printer is fine \u2014 this computer was told to hold everything back.",
+            .headline = Catalogue::tr("Printing is paused"),
+            .detail = Catalogue::tr("Your printer is fine \u2014 this computer was told to hold everything back."),
             .evidence = {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
             .fix = Fix::resumeQueue(q.name)};
 }
 
 Finding stuckJobs(const Queue& q, double age) {
     std::int64_t days = wholeUnits(age, secondsPerDay);
-    std::string when = days >= 2 ? std::to_string(days) + " days ago" : "yesterday";
+    std::string detail =
+        days >= 2
+            // TRANSLATORS: the stuck page's finding; {count} is how many whole
+            // days ago it was sent (2 or more).
+            ? Catalogue::fill(
+                  Catalogue::trn(
+                      "It's been waiting since {count} day ago, and everything you've printed "
+                      "since is behind it.",
+                      "It's been waiting since {count} days ago, and everything you've printed "
+                      "since is behind it.",
+                      static_cast<unsigned long>(days)),
+                  {{"count", Catalogue::number(days)}})
+            : Catalogue::tr("It's been waiting since yesterday, and everything you've printed "
+                            "since is behind it.");
     return {.id = "stuck-jobs",
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Something's stuck in the queue",
-            .detail = "It's been waiting since " + when +
-                      ", and everything you've printed since is behind it.",
+            .headline = Catalogue::tr("Something's stuck in the queue"),
+            .detail = std::move(detail),
             .evidence = {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
                          std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
             .fix = Fix::cancelJobs(q.name)};

@@ -1,5 +1,7 @@
 #include "QueueAndJobs.h"
 
+#include "catalogue/Catalogue.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -25,10 +27,10 @@ Finding notAccepting(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Your printer is turning printing away",
+            .headline = Catalogue::tr("Your printer is turning printing away"),
             .detail =
-                "This computer was told not to take anything more for it, so what you print goes "
-                "nowhere. I can put that right.",
+                Catalogue::tr("This computer was told not to take anything more for it, so what you print goes "
+                "nowhere. I can put that right."),
             .evidence = {q.name + ": printer-is-accepting-jobs false"},
             .fix = Fix::acceptJobs(q.name)};
 }
@@ -47,10 +49,10 @@ Finding softwareFailed(const Queue& q) {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::printer,
-        .headline = "The printer software went wrong",
+        .headline = Catalogue::tr("The printer software went wrong"),
         .detail =
-            "Your printer is fine \u2014 the software on this computer that gets your pages ready "
-            "for it stopped with an error, so nothing reaches it.",
+            Catalogue::tr("Your printer is fine \u2014 the software on this computer that gets your pages ready "
+            "for it stopped with an error, so nothing reaches it."),
         .evidence = std::move(evidence),
         .fix = Fix::setUpDriverless(q.name)};
 }
@@ -61,10 +63,10 @@ Finding heldJobs(const Queue& q) {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::queue,
-        .headline = "Your printing is being held back",
+        .headline = Catalogue::tr("Your printing is being held back"),
         .detail =
-            "What you printed is waiting to be let through, and it won't print until it is. I can "
-            "let it go.",
+            Catalogue::tr("What you printed is waiting to be let through, and it won't print until it is. I can "
+            "let it go."),
         .evidence = {q.name + ": " + std::to_string(q.heldJobs) + " held job(s)"},
         .fix = Fix::releaseJobs(q.name)};
 }
@@ -74,10 +76,10 @@ Finding needsPassword(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::likely,
             .glyph = Glyph::printer,
-            .headline = "Your printer is waiting for a password",
+            .headline = Catalogue::tr("Your printer is waiting for a password"),
             .detail =
-                "Something you printed is waiting for a user name and password before it can go. "
-                "Whoever set up this printer will know them.",
+                Catalogue::tr("Something you printed is waiting for a user name and password before it can go. "
+                "Whoever set up this printer will know them."),
             .evidence = {q.name + ": " + std::to_string(q.jobsWaitingForPassword) +
                          " job(s) held for authentication"},
             .fix = Fix::lookAgain()};

@@ -1,10 +1,13 @@
 #include "WindowLibrary.h"
+#include "catalogue/Catalogue.h"
 #include "cli/CommandLineMode.h"
 
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Every text after this is in the user's language, the window's too.
+    tonerwise::Catalogue::useUsersLanguage(tonerwise::Catalogue::folderBesideExecutable());
     // The mode is chosen before anything else starts: the headless modes never
     // bring up the window toolkit.
     std::vector<std::string> arguments(argv + 1, argv + argc);

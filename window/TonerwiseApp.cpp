@@ -1,5 +1,6 @@
 #include "TonerwiseApp.h"
 
+#include "CatalogueTranslator.h"
 #include "Renderer.h"
 #include "desktop/Tools.h"
 
@@ -115,6 +116,7 @@ int run(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TONERWISE_APP_ID));
     auto application = startPlatform(argc, argv);
+    CatalogueTranslator::install();
 
     int status = 1;
     {
