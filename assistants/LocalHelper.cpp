@@ -1,10 +1,9 @@
 #include "LocalHelper.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "HelperPrompt.h"
 #include "SystemLanguageModel.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 
 namespace tonerwise {
 

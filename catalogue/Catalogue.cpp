@@ -61,9 +61,11 @@ void useUsersLanguage(const std::string& localeFolder) {
         if (!named.empty() && !isPlainC(named.c_str()) && !std::getenv("LANGUAGE"))
             setenv("LANGUAGE", named.substr(0, named.find_first_of(".@")).c_str(), 1);
     }
-    // gettext ignores LANGUAGE under the plain C locale; the UTF-8 one has
-    // the same rules and lets it count.
-    if (isPlainC(std::setlocale(LC_MESSAGES, nullptr)) && std::getenv("LANGUAGE"))
+    // gettext ignores LANGUAGE under the plain C locale, so that LC_ALL=C
+    // means English. With no locale named at all, LANGUAGE alone chooses: the
+    // UTF-8 C locale has the same rules and lets it count.
+    if (namedLanguage().empty() && isPlainC(std::setlocale(LC_MESSAGES, nullptr)) &&
+        std::getenv("LANGUAGE"))
         std::setlocale(LC_MESSAGES, "C.UTF-8");
     bindtextdomain(domain, localeFolder.c_str());
     bind_textdomain_codeset(domain, "UTF-8");

@@ -1,12 +1,11 @@
 #include "CommandLineMode.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "LiveModes.h"
 #include "RecordingFile.h"
 #include "StandardStreams.h"
 #include "TerminalText.h"
 #include "Usage.h"
+#include "catalogue/Catalogue.h"
 #include "rules/Rules.h"
 
 #include <algorithm>

@@ -1,12 +1,11 @@
 #include "Fixes.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "NetworkFixes.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 #include "probes/PrinterAnswer.h"
 #include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
@@ -75,7 +74,8 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
     auto page = TestPage::write();
     if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
         return Outcome::failed(unwritten->reason);
-    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, Catalogue::tr("I've sent a test page."));
+    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path},
+               Catalogue::tr("I've sent a test page."));
 }
 
 Outcome findDriver(const Fix::FindDriver& fix) {
@@ -151,7 +151,8 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
         return findDriver(
             Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
     }
-    const std::string success = Catalogue::tr("It's set up again. I'll send your waiting pages now.");
+    const std::string success =
+        Catalogue::tr("It's set up again. I'll send your waiting pages now.");
     constexpr int attempts = 3;
     bool done = false;
     for (int attempt = 0; attempt < attempts && !done; ++attempt) {
@@ -200,11 +201,12 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
-                                  // TRANSLATORS: {printer} is the printer's name.
-                                  Catalogue::fill(
-                                      Catalogue::tr("{printer} is now the one your printing goes to."),
-                                      {{"printer", f.displayName}}));
+                return runOnQueue(
+                    run, lpoptions, f.queue, {"-d", f.queue},
+                    // TRANSLATORS: {printer} is the printer's name.
+                    Catalogue::fill(
+                        Catalogue::tr("{printer} is now the one your printing goes to."),
+                        {{"printer", f.displayName}}));
             },
             [&](const Fix::DeleteQueue& f) {
                 return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
@@ -222,14 +224,14 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             },
             [](const Fix::OpenSoftwareUpdate&) {
                 openSettingsPage(AppInfo::softwareUpdateURLKey);
-                return Outcome::success(
-                    Catalogue::tr("Software Update is open. If it offers anything for your printer it will say "
+                return Outcome::success(Catalogue::tr(
+                    "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\"."));
             },
             [](const Fix::AllowLocalNetwork&) {
                 openSettingsPage(AppInfo::localNetworkURLKey);
-                return Outcome::success(
-                    Catalogue::tr("The page that opened explains how to let this computer see your network. Once "
+                return Outcome::success(Catalogue::tr(
+                    "The page that opened explains how to let this computer see your network. Once "
                     "that's done, press \"Check again\"."));
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },

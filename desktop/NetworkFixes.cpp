@@ -1,7 +1,6 @@
 #include "NetworkFixes.h"
 
 #include "catalogue/Catalogue.h"
-
 #include "probes/CupsProbe.h"
 
 #include <algorithm>

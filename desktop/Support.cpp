@@ -1,10 +1,9 @@
 #include "Support.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "MailPrograms.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,11 +81,12 @@ std::string report(const std::optional<Diagnosis>& diagnosis,
     if (evidence.size() > evidenceShown)
         // TRANSLATORS: after the first 40 raw facts; {count} is how many more
         // (the English says "lines" for one too).
-        lines.push_back("  " + Catalogue::fill(Catalogue::trn("… and {count} more lines",
-                                                              "… and {count} more lines",
-                                                              evidence.size() - evidenceShown),
-                                               {{"count", Catalogue::number(static_cast<std::int64_t>(
-                                                              evidence.size() - evidenceShown))}}));
+        lines.push_back(
+            "  " +
+            Catalogue::fill(Catalogue::trn("… and {count} more lines", "… and {count} more lines",
+                                           evidence.size() - evidenceShown),
+                            {{"count", Catalogue::number(static_cast<std::int64_t>(
+                                           evidence.size() - evidenceShown))}}));
 
     // The system's own name and version, e.g. "Debian GNU/Linux 12 (bookworm)".
     lines.insert(lines.end(), {"", Catalogue::tr("THIS COMPUTER"), "Tonerwise " + appVersion(),

@@ -1,8 +1,7 @@
 #include "DuplicateListings.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "GenericDrivers.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 #include <string_view>

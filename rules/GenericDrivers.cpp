@@ -1,9 +1,8 @@
 #include "GenericDrivers.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "Maker.h"
 #include "Text.h"
+#include "catalogue/Catalogue.h"
 
 namespace tonerwise {
 

@@ -1,8 +1,7 @@
 #include "PausedOrStuck.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "QueueAndJobs.h"
+#include "catalogue/Catalogue.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,7 +32,8 @@ Finding paused(const Queue& q) {
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
             .headline = Catalogue::tr("Printing is paused"),
-            .detail = Catalogue::tr("Your printer is fine \u2014 this computer was told to hold everything back."),
+            .detail = Catalogue::tr(
+                "Your printer is fine \u2014 this computer was told to hold everything back."),
             .evidence = {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
             .fix = Fix::resumeQueue(q.name)};
 }

@@ -24,7 +24,8 @@ constexpr const char* needsCartridge =
 // Findings come out in this order, whatever order the printer reports in.
 constexpr std::array<Fault, 12> faults{{
     {"media-jam", Glyph::paper, Catalogue::mark("There's a paper jam."),
-     Catalogue::mark("Open the front of the printer and take out the stuck paper. It'll carry on by itself.")},
+     Catalogue::mark(
+         "Open the front of the printer and take out the stuck paper. It'll carry on by itself.")},
     {"media-empty", Glyph::paper, Catalogue::mark("The paper tray is empty."),
      Catalogue::mark("Put some paper in the tray and it'll carry on.")},
     {"media-needed", Glyph::paper, Catalogue::mark("It's waiting for paper."),
@@ -32,7 +33,8 @@ constexpr std::array<Fault, 12> faults{{
     {"cover-open", Glyph::printer, Catalogue::mark("A cover is open on the printer."),
      Catalogue::mark("Close the cover and it'll carry on.")},
     {"door-open", Glyph::printer, Catalogue::mark("A door is open on the printer."), closeTheDoor},
-    {"interlock-open", Glyph::printer, Catalogue::mark("A door is open on the printer."), closeTheDoor},
+    {"interlock-open", Glyph::printer, Catalogue::mark("A door is open on the printer."),
+     closeTheDoor},
     {"input-tray-missing", Glyph::paper, Catalogue::mark("The paper tray isn't in properly."),
      Catalogue::mark("Take the tray out and push it back in until it stops.")},
     {"output-area-full", Glyph::paper, Catalogue::mark("The tray it prints into is full."),

@@ -15,8 +15,8 @@ std::vector<Finding> printService(const PrinterWorld& world) {
          .confidence = Confidence::certain,
          .glyph = Glyph::printer,
          .headline = Catalogue::tr("The printing part of this computer isn't running"),
-         .detail =
-             Catalogue::tr("Nothing can print until it's back. Restarting the computer usually starts it again; "
+         .detail = Catalogue::tr(
+             "Nothing can print until it's back. Restarting the computer usually starts it again; "
              "if it doesn't, whoever looks after this computer can switch it back on."),
          .evidence = {*world.printService},
          .fix = Fix::lookAgain()}};

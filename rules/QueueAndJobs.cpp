@@ -28,8 +28,8 @@ Finding notAccepting(const Queue& q) {
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
             .headline = Catalogue::tr("Your printer is turning printing away"),
-            .detail =
-                Catalogue::tr("This computer was told not to take anything more for it, so what you print goes "
+            .detail = Catalogue::tr(
+                "This computer was told not to take anything more for it, so what you print goes "
                 "nowhere. I can put that right."),
             .evidence = {q.name + ": printer-is-accepting-jobs false"},
             .fix = Fix::acceptJobs(q.name)};
@@ -50,8 +50,8 @@ Finding softwareFailed(const Queue& q) {
         .confidence = Confidence::certain,
         .glyph = Glyph::printer,
         .headline = Catalogue::tr("The printer software went wrong"),
-        .detail =
-            Catalogue::tr("Your printer is fine \u2014 the software on this computer that gets your pages ready "
+        .detail = Catalogue::tr(
+            "Your printer is fine \u2014 the software on this computer that gets your pages ready "
             "for it stopped with an error, so nothing reaches it."),
         .evidence = std::move(evidence),
         .fix = Fix::setUpDriverless(q.name)};
@@ -64,8 +64,8 @@ Finding heldJobs(const Queue& q) {
         .confidence = Confidence::certain,
         .glyph = Glyph::queue,
         .headline = Catalogue::tr("Your printing is being held back"),
-        .detail =
-            Catalogue::tr("What you printed is waiting to be let through, and it won't print until it is. I can "
+        .detail = Catalogue::tr(
+            "What you printed is waiting to be let through, and it won't print until it is. I can "
             "let it go."),
         .evidence = {q.name + ": " + std::to_string(q.heldJobs) + " held job(s)"},
         .fix = Fix::releaseJobs(q.name)};
@@ -77,8 +77,8 @@ Finding needsPassword(const Queue& q) {
             .confidence = Confidence::likely,
             .glyph = Glyph::printer,
             .headline = Catalogue::tr("Your printer is waiting for a password"),
-            .detail =
-                Catalogue::tr("Something you printed is waiting for a user name and password before it can go. "
+            .detail = Catalogue::tr(
+                "Something you printed is waiting for a user name and password before it can go. "
                 "Whoever set up this printer will know them."),
             .evidence = {q.name + ": " + std::to_string(q.jobsWaitingForPassword) +
                          " job(s) held for authentication"},

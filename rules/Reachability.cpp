@@ -1,9 +1,8 @@
 #include "Reachability.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "Overloaded.h"
 #include "Whereabouts.h"
+#include "catalogue/Catalogue.h"
 
 #include <string>
 
@@ -28,8 +27,8 @@ Finding notAnswering(const Queue& q, std::optional<std::string> why) {
             .confidence = Confidence::likely,
             .glyph = Glyph::network,
             .headline = Catalogue::tr("Your printer isn't answering"),
-            .detail =
-                Catalogue::tr("That's usually because it's asleep or switched off. Press the power button on the "
+            .detail = Catalogue::tr(
+                "That's usually because it's asleep or switched off. Press the power button on the "
                 "front and give it thirty seconds \u2014 then I'll look again."),
             .evidence = std::move(evidence),
             .fix = Fix::lookAgain()};
@@ -44,8 +43,8 @@ Finding discoveryUnavailable(const NotChecked& skipped) {
         .confidence = Confidence::certain,
         .glyph = Glyph::network,
         .headline = Catalogue::tr("I couldn't look at your network"),
-        .detail =
-            Catalogue::tr("The part of this computer that finds printers on the network isn't running, so I "
+        .detail = Catalogue::tr(
+            "The part of this computer that finds printers on the network isn't running, so I "
             "can't tell whether your printer is there. Restarting the computer usually starts it "
             "again."),
         .evidence = {skipped.reason},
@@ -80,8 +79,8 @@ Finding vpnBlocking() {
         .confidence = Confidence::certain,
         .glyph = Glyph::network,
         .headline = Catalogue::tr("Your work network is hiding the printer"),
-        .detail =
-            Catalogue::tr("This computer is connected to a work network (a VPN). Those normally block printers "
+        .detail = Catalogue::tr(
+            "This computer is connected to a work network (a VPN). Those normally block printers "
             "at home. Disconnecting from it should bring your printer back."),
         .evidence = {"discovery: no services found at all", "primary interface is a tunnel"},
         .fix = Fix::lookAgain()};
@@ -94,8 +93,8 @@ Finding cannotSeeNetwork() {
         .confidence = Confidence::likely,
         .glyph = Glyph::network,
         .headline = Catalogue::tr("I can't see anything on your network"),
-        .detail =
-            Catalogue::tr("That might be me rather than you \u2014 I may not have been given permission to look "
+        .detail = Catalogue::tr(
+            "That might be me rather than you \u2014 I may not have been given permission to look "
             "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer."),
         .evidence = {"discovery: no services found at all \u2014 cause is ambiguous",
                      "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},

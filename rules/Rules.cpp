@@ -1,7 +1,5 @@
 #include "Rules.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "DeviceURI.h"
 #include "DuplicateListings.h"
 #include "GenericDrivers.h"
@@ -12,6 +10,7 @@
 #include "Reachability.h"
 #include "Supplies.h"
 #include "Whereabouts.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,7 +31,8 @@ Diagnosis noPrinters(const PrinterWorld& world) {
                     .confidence = Confidence::certain,
                     .glyph = Glyph::printer,
                     .headline = Catalogue::tr("There's no printer set up yet"),
-                    .detail = Catalogue::tr("Nothing has been added, so there's nowhere for your printing to go."),
+                    .detail = Catalogue::tr(
+                        "Nothing has been added, so there's nowhere for your printing to go."),
                     .evidence = {"cupsGetDests returned 0 destinations"},
                     .fix = Fix::guidance("add-printer")};
     std::vector<Fix> setUps;
@@ -77,12 +77,13 @@ std::string statusDetail(bool reached, const Queue* dq) {
     // TRANSLATORS: under "Your printer is working."; {count} is how many
     // pages the print service is printing.
     const char* pattern =
-        reached ? Catalogue::trn("It's switched on and I can reach it, {count} page is printing now.",
-                                 "It's switched on and I can reach it, {count} pages are printing "
-                                 "now.",
-                                 count)
-                : Catalogue::trn("{count} page is printing now.", "{count} pages are printing now.",
-                                 count);
+        reached
+            ? Catalogue::trn("It's switched on and I can reach it, {count} page is printing now.",
+                             "It's switched on and I can reach it, {count} pages are printing "
+                             "now.",
+                             count)
+            : Catalogue::trn("{count} page is printing now.", "{count} pages are printing now.",
+                             count);
     return Catalogue::fill(pattern, {{"count", Catalogue::number(dq->pendingJobs)}});
 }
 
