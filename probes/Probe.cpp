@@ -42,4 +42,16 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
     return world;
 }
 
+std::variant<PrinterWorld, Uncollected> collect(const DiscoveryPolicy& policy) {
+    // Collection never fails by design; anything that escapes it (memory,
+    // threads that cannot start inside it) means there is no world.
+    try {
+        return world(policy);
+    } catch (const std::exception& error) {
+        return Uncollected{error.what()};
+    } catch (...) {
+        return Uncollected{"unknown failure"};
+    }
+}
+
 } // namespace tonerwise::Probe

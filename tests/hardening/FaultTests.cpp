@@ -169,8 +169,14 @@ TEST(Faults, PrintServiceAskingForAPassword) {
 TEST(Faults, ThreadsThatCannotStart) {
     // Somewhere the user nobody may run the program from.
     auto folder = harness::makeTemporaryFolder("tonerwise-threads-XXXXXX");
-    auto binary = folder / "tonerwise";
+    // The program with the live modes' library at its place beside it.
+    auto binary = folder / "bin/tonerwise";
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "lib/tonerwise");
     std::filesystem::copy_file(testing::tonerwiseBinary(), binary);
+    std::filesystem::copy_file(std::filesystem::path(testing::tonerwiseBinary()).parent_path() /
+                                   "../lib/tonerwise/libtonerwise-live.so",
+                               folder / "lib/tonerwise/libtonerwise-live.so");
     harness::Environment environment{// The leak check's own thread would not start either.
                                      .set = {noBus,
                                              {"CUPS_SERVER", "/nonexistent/tonerwise/cups.sock"},
