@@ -143,6 +143,19 @@ std::string number(std::int64_t value) {
     return utf8(written);
 }
 
+std::string percent(std::int64_t value) {
+    if (language().empty())
+        return std::to_string(value) + "%";
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::NumberFormat> format(
+        icu::NumberFormat::createPercentInstance(icuLocale(), status));
+    if (U_FAILURE(status) || !format)
+        return std::to_string(value) + "%";
+    icu::UnicodeString written;
+    format->format(static_cast<double>(value) / 100, written);
+    return utf8(written);
+}
+
 std::string list(const std::vector<std::string>& items) {
     if (!language().empty()) {
         UErrorCode status = U_ZERO_ERROR;

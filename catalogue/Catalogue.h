@@ -56,6 +56,10 @@ std::string languageNameInEnglish();
 // plain digits in English.
 std::string number(std::int64_t value);
 
+// A share of a hundred as the language writes it ("9 %" in French, "9%" in
+// English).
+std::string percent(std::int64_t value);
+
 // "A, B and C" as the language joins a list.
 std::string list(const std::vector<std::string>& items);
 

@@ -18,6 +18,13 @@ QString CatalogueTranslator::translate(const char*, const char* sourceText, cons
     return QString::fromUtf8(translated);
 }
 
+// Qt asks its translator for this to learn which way the language is
+// written: "LTR", or "RTL" for a language written right to left, and the
+// window mirrors.
+// TRANSLATORS: not shown: "LTR" for a language written left to right, "RTL"
+// for one written right to left.
+[[maybe_unused]] constexpr const char* layoutDirection = Catalogue::mark("QT_LAYOUT_DIRECTION");
+
 void CatalogueTranslator::install() {
     auto* application = QCoreApplication::instance();
     const auto name = QStringLiteral("tonerwise-catalogue");

@@ -1,5 +1,7 @@
 #include "ScreenText.h"
 
+#include "catalogue/Catalogue.h"
+
 #include <QCoreApplication>
 
 namespace tonerwise::ScreenText {
@@ -37,7 +39,7 @@ QString confirmTitle(const std::optional<Fix>& pending) {
 QString levelText(std::optional<std::int64_t> level) {
     if (!level || *level < 0)
         return QStringLiteral("\u2014");
-    return QStringLiteral("%1%").arg(*level);
+    return QString::fromStdString(Catalogue::percent(*level));
 }
 
 } // namespace tonerwise::ScreenText

@@ -2,6 +2,7 @@
 
 #include "CatalogueTranslator.h"
 #include "Renderer.h"
+#include "catalogue/Catalogue.h"
 #include "desktop/Tools.h"
 
 #include <QGuiApplication>
@@ -46,6 +47,9 @@ QObject* load(QQmlApplicationEngine& engine, const Composition& composition) {
     // Qt 6.4 does not look for static modules there by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties(composition.rootProperties());
+    // The language the texts are in, for what the screen does by language
+    // (capitals); empty in English.
+    engine.setUiLanguage(QString::fromStdString(Catalogue::language()));
     engine.load(QUrl(QStringLiteral("qrc:/Tonerwise/Window/qml/Main.qml")));
     return engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst();
 }

@@ -277,10 +277,9 @@ class WindowTests : public QObject {
         QVERIFY(shown);
         QStringList names, unnamed, headings;
         walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
-        for (const char* german :
-             {"Etwas hält Ihren Druck auf.", "Das Drucken ist angehalten", "Wieder drucken",
-              "Erneut prüfen", "Es druckt immer noch nicht", "Eine Frage stellen",
-              "Zeigen, was ich geprüft habe"})
+        for (const char* german : {"Etwas hält Ihren Druck auf.", "Das Drucken ist angehalten",
+                                   "Wieder drucken", "Erneut prüfen", "Es druckt immer noch nicht",
+                                   "Eine Frage stellen", "Zeigen, was ich geprüft habe"})
             QVERIFY2(names.contains(QString::fromUtf8(german)), german);
         for (const char* english : {"Printing is paused", "Start printing again", "Check again"})
             QVERIFY2(!names.contains(QString::fromUtf8(english)), english);
