@@ -14,10 +14,11 @@ namespace tonerwise::Probe {
 PrinterWorld world(const DiscoveryPolicy& policy) {
     auto printService = CupsProbe::read();
     PrinterWorld world{.link = LinkProbe::read()};
-    std::visit(
-        Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
-                   [&](CupsProbe::Unanswered& why) { world.printService = std::move(why.reason); }},
-        printService);
+    std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
+                          [&](CupsProbe::Unanswered& why) {
+                              world.printServiceUnanswered = std::move(why.reason);
+                          }},
+               printService);
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
         return world;
