@@ -150,7 +150,8 @@ TEST(Translations, EachIsCompleteChecksAndSaysItPlainly) {
                 << id;
             for (const auto& form : message.forms) {
                 EXPECT_FALSE(form.empty()) << "untranslated: " << id;
-                if (!language.sameAsEnglish.contains(id)) {
+                // The program's name is its name in every language.
+                if (id != "Tonerwise" && !language.sameAsEnglish.contains(id)) {
                     EXPECT_NE(form, id) << "left in English: " << id;
                     EXPECT_NE(form, english.plural) << "left in English: " << id;
                 }
