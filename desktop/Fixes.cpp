@@ -1,12 +1,11 @@
 #include "Fixes.h"
 
-#include "catalogue/Catalogue.h"
-
 #include "NetworkFixes.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 #include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
 
@@ -136,7 +135,8 @@ Outcome setUpDriverless(const Context& context, const std::string& queue) {
         return findDriver(context, Fix::FindDriver{Maker::identify(makeAndModel),
                                                    Rules::driverQuery(makeAndModel)});
     }
-    const std::string success = Catalogue::tr("It's set up again. I'll send your waiting pages now.");
+    const std::string success =
+        Catalogue::tr("It's set up again. I'll send your waiting pages now.");
     constexpr int attempts = 3;
     bool done = false;
     for (int attempt = 0; attempt < attempts && !done; ++attempt) {
@@ -184,11 +184,12 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(context, lpoptions, f.queue, {"-d", f.queue},
-                                  // TRANSLATORS: {printer} is the printer's name.
-                                  Catalogue::fill(
-                                      Catalogue::tr("{printer} is now the one your printing goes to."),
-                                      {{"printer", f.displayName}}));
+                return runOnQueue(
+                    context, lpoptions, f.queue, {"-d", f.queue},
+                    // TRANSLATORS: {printer} is the printer's name.
+                    Catalogue::fill(
+                        Catalogue::tr("{printer} is now the one your printing goes to."),
+                        {{"printer", f.displayName}}));
             },
             [&](const Fix::DeleteQueue& f) {
                 return runOnQueue(context, lpadmin, f.queue, {"-x", f.queue},
@@ -206,14 +207,14 @@ Outcome apply(const Fix& fix, const Context& context) {
             },
             [&](const Fix::OpenSoftwareUpdate&) {
                 openSettingsPage(context, AppInfo::softwareUpdateURLKey);
-                return Outcome::success(
-                    Catalogue::tr("Software Update is open. If it offers anything for your printer it will say "
+                return Outcome::success(Catalogue::tr(
+                    "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\"."));
             },
             [&](const Fix::AllowLocalNetwork&) {
                 openSettingsPage(context, AppInfo::localNetworkURLKey);
-                return Outcome::success(
-                    Catalogue::tr("The page that opened explains how to let this computer see your network. Once "
+                return Outcome::success(Catalogue::tr(
+                    "The page that opened explains how to let this computer see your network. Once "
                     "that's done, press \"Check again\"."));
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
