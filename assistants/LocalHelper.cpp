@@ -33,7 +33,8 @@ const Row noServer{
     Catalogue::mark("This computer hasn't got an assistant of its own set up."),
     Catalogue::mark("The free assistant needs a language model running on this computer, such as "
                     "Ollama. Nothing else here is affected: every check and every fix still works, "
-                    "and the things to try below fix most printers without any assistant at all."),
+                    "and the list of things to try fixes most printers without any assistant at "
+                    "all."),
     Catalogue::mark("Show me how"),
     AppInfo::localModelHelpURLKey,
 };
@@ -46,7 +47,7 @@ const Row notReady{
 const Row otherReason{
     "this computer can't do it at the moment",
     Catalogue::mark("This computer can't run the free assistant at the moment."),
-    Catalogue::mark("Everything else here still works, including the things to try below."),
+    Catalogue::mark("Everything else here still works, including the list of things to try."),
 };
 
 // The row that applies, or none when the model can answer.

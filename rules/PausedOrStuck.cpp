@@ -70,16 +70,17 @@ Finding stoppedByService(const Queue& q) {
 
 Finding stuckJobs(const Queue& q, double age) {
     std::int64_t days = wholeUnits(age, secondsPerDay);
+    // Two whole sentences: a day and a half is "since yesterday", not "for 1 day".
     std::string detail =
         days >= 2
             // TRANSLATORS: the stuck page's finding; {count} is how many whole
-            // days ago it was sent (2 or more).
+            // days it has waited (2 or more).
             ? Catalogue::fill(
                   Catalogue::trn(
-                      "It's been waiting since {count} day ago, and everything you've printed "
-                      "since is behind it.",
-                      "It's been waiting since {count} days ago, and everything you've printed "
-                      "since is behind it.",
+                      "It's been waiting for {count} day, and everything you've printed since "
+                      "is behind it.",
+                      "It's been waiting for {count} days, and everything you've printed since "
+                      "is behind it.",
                       static_cast<unsigned long>(days)),
                   {{"count", Catalogue::number(days)}})
             : Catalogue::tr("It's been waiting since yesterday, and everything you've printed "

@@ -30,7 +30,7 @@ Finding notAccepting(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = Catalogue::tr("Your printer is turning printing away"),
+            .headline = Catalogue::tr("This computer is turning your printing away"),
             .detail = Catalogue::tr(
                 "This computer was told not to take anything more for it, so what you print goes "
                 "nowhere. I can put that right."),
