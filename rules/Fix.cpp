@@ -9,27 +9,42 @@ std::string Fix::label() const {
     return std::visit(
         Overloaded{
             [](const ResumeQueue&) -> std::string { return Catalogue::tr("Start printing again"); },
-            [](const CancelJobs&) -> std::string { return Catalogue::tr("Throw away the stuck page"); },
-            [](const MakeDefault&) -> std::string { return Catalogue::tr("Use the one that works"); },
-            [](const DeleteQueue&) -> std::string { return Catalogue::tr("Delete the duplicate listing"); },
-            [](const FindCartridges&) -> std::string { return Catalogue::tr("Look up the right cartridges"); },
+            [](const CancelJobs&) -> std::string {
+                return Catalogue::tr("Throw away the stuck page");
+            },
+            [](const MakeDefault&) -> std::string {
+                return Catalogue::tr("Use the one that works");
+            },
+            [](const DeleteQueue&) -> std::string {
+                return Catalogue::tr("Delete the duplicate listing");
+            },
+            [](const FindCartridges&) -> std::string {
+                return Catalogue::tr("Look up the right cartridges");
+            },
             [](const FindDriver& f) -> std::string {
                 // TRANSLATORS: a button; {maker} is the printer's maker, e.g. "HP".
-                return f.maker ? Catalogue::fill(Catalogue::tr("Get the right software from {maker}"),
-                                                 {{"maker", f.maker->name}})
-                               : Catalogue::tr("Find the right software");
+                return f.maker
+                           ? Catalogue::fill(Catalogue::tr("Get the right software from {maker}"),
+                                             {{"maker", f.maker->name}})
+                           : Catalogue::tr("Find the right software");
             },
             [](const PrintTestPage&) -> std::string { return Catalogue::tr("Print a test page"); },
             [](const Guidance&) -> std::string { return Catalogue::tr("Show me what to check"); },
             [](const LookAgain&) -> std::string { return Catalogue::tr("Look again"); },
-            [](const OpenSoftwareUpdate&) -> std::string { return Catalogue::tr("Check Software Update"); },
-            [](const AllowLocalNetwork&) -> std::string { return Catalogue::tr("Let me look at your network"); },
+            [](const OpenSoftwareUpdate&) -> std::string {
+                return Catalogue::tr("Check Software Update");
+            },
+            [](const AllowLocalNetwork&) -> std::string {
+                return Catalogue::tr("Let me look at your network");
+            },
             [](const AcceptJobs&) -> std::string { return Catalogue::tr("Accept printing again"); },
             [](const SetUpDriverless&) -> std::string {
                 return Catalogue::tr("Set it up again without extra software");
             },
             [](const ReleaseJobs&) -> std::string { return Catalogue::tr("Let it print"); },
-            [](const UseAddress&) -> std::string { return Catalogue::tr("Find it at its new address"); },
+            [](const UseAddress&) -> std::string {
+                return Catalogue::tr("Find it at its new address");
+            },
             [](const SetUpPrinter& f) -> std::string {
                 // TRANSLATORS: a button; {name} is the name a printer on the
                 // network gives itself.
