@@ -68,11 +68,14 @@ json encodeQueue(const Queue& queue) {
 }
 
 json encodeAnnounced(const Announced& printer) {
-    return {{"name", printer.name},
-            {"makeAndModel", printer.makeAndModel},
-            {"uuid", printer.uuid},
-            {"uri", printer.uri},
-            {"driverless", printer.driverless}};
+    json out = {{"name", printer.name},
+                {"makeAndModel", printer.makeAndModel},
+                {"uuid", printer.uuid},
+                {"uri", printer.uri},
+                {"driverless", printer.driverless}};
+    if (printer.onThisComputer)
+        out["onThisComputer"] = true;
+    return out;
 }
 
 json encodeDiscovery(const Discovery& discovery) {
@@ -322,6 +325,7 @@ Announced decodeAnnounced(const Object& object) {
         .uuid = object.string("uuid"),
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
+        .onThisComputer = object.optionalBoolean("onThisComputer").value_or(false),
     };
 }
 
@@ -377,6 +381,10 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             announced.push_back(encodeAnnounced(printer));
         document["announced"] = std::move(announced);
     }
+    if (world.cupsBrowsedRuns)
+        document["cupsBrowsedRuns"] = *world.cupsBrowsedRuns;
+    if (world.ippUsbRuns)
+        document["ippUsbRuns"] = *world.ippUsbRuns;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -399,6 +407,8 @@ PrinterWorld decode(std::string_view text) {
         .link = decodeLink(root.object("link")),
         .printServiceUnanswered = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
+        .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
+        .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
     };
 }
 

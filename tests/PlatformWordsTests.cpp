@@ -4,10 +4,10 @@
 #include "assistants/HelperPrompt.h"
 #include "assistants/LocalHelper.h"
 #include "cli/CommandLineMode.h"
-#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"
+#include "recordings/WholeFile.h"
 #include "rules/Maker.h"
 #include "rules/Overloaded.h"
 #include "rules/Recording.h"
@@ -259,11 +259,12 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
     std::set<std::string> expectedKinds{
-        "no-printers",         "paused",        "stuck-jobs",         "not-answering",
-        "printer-off-network", "vpn-blocking",  "cannot-see-network", "duplicate-",
-        "generic-driver-",     "supplies-low",  "print-service-down", "discovery-unavailable",
-        "not-accepting",       "driver-failed", "held-jobs",          "needs-password",
-        "not-connected",       "printer-moved", "stopped-after-error"};
+        "no-printers",         "paused",        "stuck-jobs",          "not-answering",
+        "printer-off-network", "vpn-blocking",  "cannot-see-network",  "duplicate-",
+        "generic-driver-",     "supplies-low",  "print-service-down",  "discovery-unavailable",
+        "not-accepting",       "driver-failed", "held-jobs",           "needs-password",
+        "not-connected",       "printer-moved", "stopped-after-error", "automatic-queue-broken",
+        "usb-printer-taken"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

@@ -143,6 +143,11 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
+        PrinterWorld{.discovery = SawPrinter{},
+                     .announced = {{"Laser (USB)", "Acme Laser", "", "dnssd://z", true, true}},
+                     .cupsBrowsedRuns = false,
+                     .ippUsbRuns = true},
+        PrinterWorld{.cupsBrowsedRuns = true, .ippUsbRuns = false},
         // A recorded reason keeps its kind and severity as written.
         withQueue([](Queue& q) {
             q.reasons = {StateReason::recorded("odd", ReasonSeverity::warning, "odd-error")};
@@ -242,6 +247,16 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].failedJobs: expected an integer but found an array"},
              {"/queues/1/jobsStoppedWithQueue", "1",
               "queues[1].jobsStoppedWithQueue: expected an integer but found a string"},
+             {"/cupsBrowsedRuns", 0, "cupsBrowsedRuns: expected a boolean but found a number"},
+             {"/ippUsbRuns", "yes", "ippUsbRuns: expected a boolean but found a string"},
+             {"/announced",
+              json::array({{{"name", "A"},
+                            {"makeAndModel", "B"},
+                            {"uuid", "C"},
+                            {"uri", "D"},
+                            {"driverless", true},
+                            {"onThisComputer", 1}}}),
+              "announced[0].onThisComputer: expected a boolean but found a number"},
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},
