@@ -1,6 +1,7 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
+#include "PaperFix.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -232,6 +233,7 @@ Outcome apply(const Fix& fix, const Context& context) {
                                   Catalogue::tr("Found it. Try printing again."));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
+            [&](const Fix::UsePaper& f) { return usePaper(context, f); },
         },
         fix.action);
 }

@@ -1,6 +1,7 @@
 #include "Fix.h"
 
 #include "Overloaded.h"
+#include "Paper.h"
 #include "catalogue/Catalogue.h"
 
 namespace tonerwise {
@@ -49,6 +50,11 @@ std::string Fix::label() const {
                 // TRANSLATORS: a button; {name} is the name a printer on the
                 // network gives itself.
                 return Catalogue::fill(Catalogue::tr("Set up {name}"), {{"name", f.name}});
+            },
+            [](const UsePaper& f) -> std::string {
+                return Rules::paperSize(f.media) == Rules::PaperSize::letter
+                           ? Catalogue::tr("Use Letter paper")
+                           : Catalogue::tr("Use A4 paper");
             },
         },
         action);
