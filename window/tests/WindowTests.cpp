@@ -609,7 +609,7 @@ class WindowTests : public QObject {
     // button reached by Tab as every other.
     void anUnopenedPageLeavesItsAddressToCopy() {
         Workspace::setOpener([](const std::string&) { return false; });
-        auto shown = show("examples/low-ink-brother.json", "");
+        auto shown = show("examples/low-ink-brother.json", Then::nothing);
         QVERIFY(shown);
         auto& model = shown->model();
         const auto fix = *model.diagnosis()->others().front().fix;
@@ -619,7 +619,7 @@ class WindowTests : public QObject {
         Workspace::setOpener({});
         QGuiApplication::clipboard()->setText("before");
         QQuickItem* message = nullptr;
-        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>("unopenedMessage")));
+        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>(QStringLiteral("unopenedMessage"))));
         QCOMPARE(message->property("text").toString(),
                  "I couldn't open the page. Its address is here to copy: " +
                      QString::fromStdString(address));
