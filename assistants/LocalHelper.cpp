@@ -66,12 +66,6 @@ const Row* rowOf(std::optional<Unavailability> reason) {
 }
 } // namespace
 
-std::optional<HelperError> LocalHelper::availability() {
-    if (auto row = rowOf(SystemLanguageModel::current()->unavailability()))
-        return HelperError::localUnavailable(row->phrase);
-    return std::nullopt;
-}
-
 namespace {
 std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     if (!row)
@@ -87,10 +81,6 @@ std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     return record;
 }
 } // namespace
-
-std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    return recordOf(rowOf(SystemLanguageModel::current()->unavailability()));
-}
 
 QCoro::Task<std::optional<LocalHelper::Unavailable>> LocalHelper::awaitUnavailable() {
     // Held for the whole look, so a model replaced meanwhile stays alive.

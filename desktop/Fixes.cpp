@@ -56,10 +56,19 @@ bool isWebAddress(const std::string& address) {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+// The page at `address`, then `said` once it is open.
+Outcome openPage(const Context& context, const std::string& address, std::string said) {
+    auto opening = context.open(address);
+    if (const auto* unopened = std::get_if<Workspace::Unopened>(&opening))
+        return Outcome::unopened(address, unopened->reason);
+    return Outcome::success(std::move(said));
+}
+
 // Settings pages have no fixed address here; the information file names them.
-void openSettingsPage(const Context& context, const char* key) {
+Outcome openSettingsPage(const Context& context, const char* key, std::string said) {
     if (auto address = AppInfo::string(key); address && !address->empty())
-        context.open(*address);
+        return openPage(context, *address, std::move(said));
+    return Outcome::failed(std::string(key) + " in the information file names no page");
 }
 
 Outcome printTestPage(const Context& context, const std::string& queue) {
@@ -78,18 +87,18 @@ Outcome printTestPage(const Context& context, const std::string& queue) {
 
 Outcome findDriver(const Context& context, const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
-        context.open(fix.maker->driverURL);
-        // TRANSLATORS: after a fix opened a web page; {maker} is the
-        // printer's maker, e.g. "HP".
-        return Outcome::success(Catalogue::fill(
-            Catalogue::tr("{maker}'s support page is open. Find your model, download the "
-                          "software, then come back and press \"Check again\"."),
-            {{"maker", fix.maker->name}}));
+        return openPage(context, fix.maker->driverURL,
+                        // TRANSLATORS: after a fix opened a web page; {maker} is
+                        // the printer's maker, e.g. "HP".
+                        Catalogue::fill(Catalogue::tr("{maker}'s support page is open. Find your "
+                                                      "model, download the software, then come "
+                                                      "back and press \"Check again\"."),
+                                        {{"maker", fix.maker->name}}));
     }
-    context.open(detail::searchAddress(fix.query));
-    return Outcome::success(
-        Catalogue::tr("I don't recognise the make, so that's a search rather than their own page "
-                      "\u2014 look for the maker's own website in the results."));
+    return openPage(context, detail::searchAddress(fix.query),
+                    Catalogue::tr("I don't recognise the make, so that's a search rather than "
+                                  "their own page \u2014 look for the maker's own website in the "
+                                  "results."));
 }
 
 bool stillWaits(const Context& context, const std::string& queue, int id,
@@ -203,20 +212,20 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::PrintTestPage& f) { return printTestPage(context, f.queue); },
             [&](const Fix::FindDriver& f) { return findDriver(context, f); },
             [&](const Fix::FindCartridges& f) {
-                context.open(detail::searchAddress(f.query));
-                return Outcome::success("");
+                return openPage(context, detail::searchAddress(f.query), "");
             },
             [&](const Fix::OpenSoftwareUpdate&) {
-                openSettingsPage(context, AppInfo::softwareUpdateURLKey);
-                return Outcome::success(Catalogue::tr(
-                    "Software Update is open. If it offers anything for your printer it will say "
-                    "so \u2014 install it, then press \"Check again\"."));
+                return openSettingsPage(
+                    context, AppInfo::softwareUpdateURLKey,
+                    Catalogue::tr("Software Update is open. If it offers anything for your printer "
+                                  "it will say "
+                                  "so \u2014 install it, then press \"Check again\"."));
             },
             [&](const Fix::AllowLocalNetwork&) {
-                openSettingsPage(context, AppInfo::localNetworkURLKey);
-                return Outcome::success(Catalogue::tr(
-                    "The page that opened explains how to let this computer see your network. Once "
-                    "that's done, press \"Check again\"."));
+                return openSettingsPage(context, AppInfo::localNetworkURLKey,
+                                        Catalogue::tr("The page that opened explains how to let "
+                                                      "this computer see your network. Once "
+                                                      "that's done, press \"Check again\"."));
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
