@@ -348,7 +348,7 @@ class WindowTests : public QObject {
             }
         } german;
         CatalogueTranslator::install();
-        auto shown = show("examples/paused-queue.json", "");
+        auto shown = show("examples/paused-queue.json", Then::nothing);
         QVERIFY(shown);
         QStringList names, unnamed, headings;
         walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
