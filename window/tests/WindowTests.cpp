@@ -1,9 +1,11 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
+#include "catalogue/Catalogue.h"
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
+#include "window/CatalogueTranslator.h"
 #include "tests/support/TemporaryInfo.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
@@ -331,6 +333,33 @@ class WindowTests : public QObject {
         QVERIFY(!names.contains(QStringLiteral("Having a look at your printer…")));
     }
 
+    // Started in German, the window reads out German: the headline, the
+    // finding's fix button and the footer, all from the one catalogue.
+    void aScreenReaderHearsTheUsersLanguage() {
+        struct InGerman {
+            InGerman() { choose("de"); }
+            ~InGerman() { choose(nullptr); }
+            static void choose(const char* language) {
+                if (language)
+                    qputenv("LANGUAGE", language);
+                else
+                    qunsetenv("LANGUAGE");
+                Catalogue::useUsersLanguage(TONERWISE_LOCALE_DIR);
+            }
+        } german;
+        CatalogueTranslator::install();
+        auto shown = show("examples/paused-queue.json", Then::nothing);
+        QVERIFY(shown);
+        QStringList names, unnamed, headings;
+        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
+        for (const char* german : {"Etwas hält Ihren Druck auf.", "Das Drucken ist angehalten",
+                                   "Wieder drucken", "Erneut prüfen", "Es druckt immer noch nicht",
+                                   "Eine Frage stellen", "Zeigen, was ich geprüft habe"})
+            QVERIFY2(names.contains(QString::fromUtf8(german)), german);
+        for (const char* english : {"Printing is paused", "Start printing again", "Check again"})
+            QVERIFY2(!names.contains(QString::fromUtf8(english)), english);
+    }
+
     void tabReachesEveryControlInReadingOrder_data() { states(); }
     void tabReachesEveryControlInReadingOrder() {
         QFETCH(QString, recording);
@@ -609,7 +638,7 @@ class WindowTests : public QObject {
     // button reached by Tab as every other.
     void anUnopenedPageLeavesItsAddressToCopy() {
         Workspace::setOpener([](const std::string&) { return false; });
-        auto shown = show("examples/low-ink-brother.json", "");
+        auto shown = show("examples/low-ink-brother.json", Then::nothing);
         QVERIFY(shown);
         auto& model = shown->model();
         const auto fix = *model.diagnosis()->others().front().fix;
@@ -619,7 +648,7 @@ class WindowTests : public QObject {
         Workspace::setOpener({});
         QGuiApplication::clipboard()->setText("before");
         QQuickItem* message = nullptr;
-        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>("unopenedMessage")));
+        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>(QStringLiteral("unopenedMessage"))));
         QCOMPARE(message->property("text").toString(),
                  "I couldn't open the page. Its address is here to copy: " +
                      QString::fromStdString(address));
