@@ -23,12 +23,17 @@ WaylandCompositor::WaylandCompositor(const XServer& x)
                                  "--idle-time=0"},
         Environment{.set = {{"DISPLAY", x.display()}, {"XDG_RUNTIME_DIR", runtime_.string()}},
                     .unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET"}});
-    auto window = x.waitForWindow(outputTitle, std::chrono::seconds(30));
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (window && !std::filesystem::exists(runtime_ / socket) &&
+    // The socket comes once the compositor's output is up; what it says
+    // meanwhile is read, for the reason should it end.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(runtime_ / socket) && compositor_->running() &&
            std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!window || !std::filesystem::exists(runtime_ / socket)) {
+        compositor_->waitForText("\x01", std::chrono::milliseconds(100));
+    auto window = std::filesystem::exists(runtime_ / socket)
+                      ? x.waitForWindow(outputTitle, std::chrono::seconds(30))
+                      : std::nullopt;
+    if (!window) {
+        compositor_->waitForText("\x01", std::chrono::milliseconds(100));
         std::string said = compositor_->output();
         compositor_.reset();
         std::filesystem::remove_all(runtime_);
