@@ -1,6 +1,7 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
+#include "Permission.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -101,7 +102,7 @@ bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListin
 Outcome letGo(const ToolRunner& run, const std::string& queue,
               bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
     bool released = false;
-    bool refused = false;
+    std::optional<Outcome> refusal;
     for (const auto& job : PrinterAnswer::jobs(queue)) {
         if (!wanted(job))
             continue;
@@ -109,9 +110,16 @@ Outcome letGo(const ToolRunner& run, const std::string& queue,
         // A job the service moved on by itself meanwhile needs nothing more.
         if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
             return outcome;
-        (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
+        // The user turned the password question down: the other jobs are not
+        // asked about again.
+        if (outcome.is<Outcome::Cancelled>())
+            return released ? Outcome::success(success) : outcome;
+        if (outcome.is<Outcome::NotPermitted>())
+            refusal = outcome;
+        else
+            released = true;
     }
-    return refused && !released ? Outcome::notPermitted() : Outcome::success(success);
+    return refusal && !released ? *refusal : Outcome::success(success);
 }
 
 Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
@@ -173,11 +181,13 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
 } // namespace
 
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
-    return Fixes::apply(fix, [toolLimit](const std::string& path,
-                                         const std::vector<std::string>& arguments,
-                                         const std::string& success) {
-        return Tools::run(path, arguments, success, toolLimit);
-    });
+    return Fixes::apply(
+        fix, Permission::orAsk(
+                 [toolLimit](const std::string& path, const std::vector<std::string>& arguments,
+                             const std::string& success) {
+                     return Tools::run(path, arguments, success, toolLimit);
+                 },
+                 toolLimit));
 }
 
 Outcome apply(const Fix& fix, const ToolRunner& run) {

@@ -14,6 +14,8 @@
 namespace tonerwise::Fixes {
 
 // Returns only when any tool it started has ended; a tool is given `toolLimit`.
+// A tool refused for lack of rights is followed by the same change through
+// cups-pk-helper where it can make it (Permission.h), given the same limit.
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = Tools::timeLimit);
 
 // Starts the print-system tool at `path` and turns its end into an outcome,

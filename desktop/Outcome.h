@@ -19,14 +19,25 @@ struct Outcome {
     };
     // The print system refused: this account may not change printer settings.
     struct NotPermitted {
+        // Only the print tools can make this change, and they cannot ask for
+        // an administrator's password, though the desktop could have asked
+        // for the others.
+        bool onlyByTool = false;
         bool operator==(const NotPermitted&) const = default;
     };
+    // The user dismissed the question for an administrator's password:
+    // nothing was changed, and nothing went wrong.
+    struct Cancelled {
+        bool operator==(const Cancelled&) const = default;
+    };
 
-    std::variant<Success, Failed, NotPermitted> result;
+    std::variant<Success, Failed, NotPermitted, Cancelled> result;
 
     static Outcome success(std::string message) { return {Success{std::move(message)}}; }
     static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
     static Outcome notPermitted() { return {NotPermitted{}}; }
+    static Outcome onlyByTool() { return {NotPermitted{.onlyByTool = true}}; }
+    static Outcome cancelled() { return {Cancelled{}}; }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&result); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(result); }

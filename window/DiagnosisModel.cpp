@@ -91,7 +91,7 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
     if (!fixRunning_.isEmpty())
         co_return;
     setPendingDestructiveFix(std::nullopt);
-    setPermissionProblem(false);
+    setPermissionMessage({});
     if (fix.is<Fix::Guidance>())
         co_return;
     if (fix.is<Fix::LookAgain>()) {
@@ -117,8 +117,15 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
     } else if (const auto* failed = outcome.as<Fixes::Outcome::Failed>()) {
         setLastAction(std::nullopt);
         failedFix(failed->reason);
+    } else if (const auto* refused = outcome.as<Fixes::Outcome::NotPermitted>()) {
+        setPermissionMessage(
+            refused->onlyByTool
+                ? tr("This account isn't allowed to make that change, and I can't ask for a "
+                     "password for this one. Whoever set the computer up can do it.")
+                : tr("This account isn't allowed to change printer settings on this computer, so "
+                     "I couldn't do that one. Whoever set the computer up can."));
     } else {
-        setPermissionProblem(true);
+        setPermissionMessage(tr("Nothing was changed."));
     }
 }
 
@@ -280,8 +287,8 @@ void DiagnosisModel::setLastAction(std::optional<std::string> message) {
         emit lastActionChanged();
 }
 
-void DiagnosisModel::setPermissionProblem(bool value) {
-    if (changed(permissionProblem_, value))
+void DiagnosisModel::setPermissionMessage(QString message) {
+    if (changed(permissionMessage_, std::move(message)))
         emit permissionProblemChanged();
 }
 

@@ -38,7 +38,11 @@ class DiagnosisModel : public QObject {
 
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
+    // The last fix came to nothing for want of rights, or the user turned
+    // down the question for an administrator's password: permissionMessage
+    // says which.
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    Q_PROPERTY(QString permissionMessage READ permissionMessage NOTIFY permissionProblemChanged)
     // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
@@ -112,7 +116,8 @@ class DiagnosisModel : public QObject {
     const QString& secondFooterLabel() const { return shown_.secondFooterLabel; }
     const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
-    bool permissionProblem() const { return permissionProblem_; }
+    bool permissionProblem() const { return !permissionMessage_.isEmpty(); }
+    const QString& permissionMessage() const { return permissionMessage_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
@@ -164,14 +169,14 @@ class DiagnosisModel : public QObject {
 
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
-    void setPermissionProblem(bool value);
+    void setPermissionMessage(QString message);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
 
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
-    bool permissionProblem_ = false;
+    QString permissionMessage_;
     QString fixRunning_;
     // The button of the fix waiting for confirm().
     QString pendingButton_;

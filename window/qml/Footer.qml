@@ -44,7 +44,7 @@ Column {
         visible: active
         width: parent.width
         sourceComponent: TextBlock {
-            text: qsTr("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can.")
+            text: footer.model.permissionMessage
             font.pointSize: Theme.callout
             color: Theme.secondary
         }
