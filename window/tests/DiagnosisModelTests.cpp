@@ -135,7 +135,7 @@ class DiagnosisModelTests : public QObject {
         QTest::addColumn<bool>("runsTheFixRunner");
         QTest::addColumn<bool>("checksAgain");
         QTest::addColumn<QVariant>("lastAction"); // a text, or null for none
-        QTest::addColumn<bool>("permissionProblem");
+        QTest::addColumn<QString>("permissionMessage"); // empty: no permission problem
         QTest::addColumn<bool>("showsFailure");
 
         const QVariant before(QStringLiteral("Earlier message."));
@@ -143,28 +143,41 @@ class DiagnosisModelTests : public QObject {
         auto success = Fixes::Outcome::success("It worked.");
         auto failed = Fixes::Outcome::failed("cupsenable: not found");
         auto refused = Fixes::Outcome::notPermitted();
+        const QString no;
+        const QString refusal = QStringLiteral(
+            "This account isn't allowed to change printer settings on this computer, so I "
+            "couldn't do that one. Whoever set the computer up can.");
 
         QTest::newRow("guidance runs nothing") << Fix::guidance("add-printer") << success << false
-                                               << false << before << false << false;
+                                               << false << before << no << false;
         QTest::newRow("looking again only checks")
-            << Fix::lookAgain() << success << false << true << before << false << false;
+            << Fix::lookAgain() << success << false << true << before << no << false;
         QTest::newRow("local network: message, no check")
             << Fix::allowLocalNetwork() << success << true << false
-            << QVariant(QStringLiteral("It worked.")) << false << false;
+            << QVariant(QStringLiteral("It worked.")) << no << false;
         QTest::newRow("local network ignores a failure")
-            << Fix::allowLocalNetwork() << failed << true << false << before << false << false;
+            << Fix::allowLocalNetwork() << failed << true << false << before << no << false;
         QTest::newRow("local network ignores a refusal")
-            << Fix::allowLocalNetwork() << refused << true << false << before << false << false;
+            << Fix::allowLocalNetwork() << refused << true << false << before << no << false;
         QTest::newRow("software update: message, then a check")
             << Fix::openSoftwareUpdate() << success << true << true
-            << QVariant(QStringLiteral("It worked.")) << false << false;
+            << QVariant(QStringLiteral("It worked.")) << no << false;
         QTest::newRow("an empty message is kept as empty")
             << Fix::findCartridges({}, "ink") << Fixes::Outcome::success("") << true << true
-            << QVariant(QString()) << false << false;
+            << QVariant(QString()) << no << false;
         QTest::newRow("a failure clears the message and shows itself")
-            << Fix::resumeQueue("Office") << failed << true << false << none << false << true;
+            << Fix::resumeQueue("Office") << failed << true << false << none << no << true;
         QTest::newRow("a refusal keeps the message")
-            << Fix::cancelJobs("Office") << refused << true << false << before << true << false;
+            << Fix::cancelJobs("Office") << refused << true << false << before << refusal << false;
+        QTest::newRow("a dismissed password question changes nothing and says so")
+            << Fix::resumeQueue("Office") << Fixes::Outcome::cancelled() << true << false
+            << before << QStringLiteral("Nothing was changed.") << false;
+        QTest::newRow("a refusal no password would mend says so")
+            << Fix::printTestPage("Office") << Fixes::Outcome::onlyByTool() << true << false
+            << before
+            << QStringLiteral("This account isn't allowed to make that change, and I can't ask "
+                              "for a password for this one. Whoever set the computer up can do it.")
+            << false;
     }
 
     void eachFixPath() {
@@ -173,7 +186,7 @@ class DiagnosisModelTests : public QObject {
         QFETCH(bool, runsTheFixRunner);
         QFETCH(bool, checksAgain);
         QFETCH(QVariant, lastAction);
-        QFETCH(bool, permissionProblem);
+        QFETCH(QString, permissionMessage);
         QFETCH(bool, showsFailure);
 
         // On screen: a diagnosis, an earlier message, a refusal and a pending fix.
@@ -201,7 +214,8 @@ class DiagnosisModelTests : public QObject {
         QCOMPARE(model->lastAction().has_value(), !lastAction.isNull());
         if (model->lastAction())
             QCOMPARE(QString::fromStdString(*model->lastAction()), lastAction.toString());
-        QCOMPARE(model->permissionProblem(), permissionProblem);
+        QCOMPARE(model->permissionProblem(), !permissionMessage.isEmpty());
+        QCOMPARE(model->permissionMessage(), permissionMessage);
         QVERIFY(!model->pendingDestructiveFix());
         if (showsFailure)
             QCOMPARE(model->diagnosis()->blocking()->id, std::string("fix-failed"));
