@@ -1,21 +1,17 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
-#include "Permission.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
-#include "probes/PrinterAnswer.h"
 #include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
 
 #include <QString>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <optional>
-#include <thread>
 
 namespace tonerwise::Fixes {
 
@@ -46,11 +42,11 @@ std::optional<Outcome> refuseUnkeptDefault(const std::string& queue) {
                            ", which cannot keep a default whose name has blanks in it");
 }
 
-Outcome runOnQueue(const ToolRunner& run, const char* tool, const std::string& queue,
+Outcome runOnQueue(const Context& context, const char* tool, const std::string& queue,
                    const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
         return *refused;
-    return run(tool, arguments, success);
+    return context.run(tool, arguments, success);
 }
 
 bool isWebAddress(const std::string& address) {
@@ -59,12 +55,12 @@ bool isWebAddress(const std::string& address) {
 }
 
 // Settings pages have no fixed address here; the information file names them.
-void openSettingsPage(const char* key) {
+void openSettingsPage(const Context& context, const char* key) {
     if (auto address = AppInfo::string(key); address && !address->empty())
-        Workspace::open(*address);
+        context.open(*address);
 }
 
-Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
+Outcome printTestPage(const Context& context, const std::string& queue) {
     if (queue.empty())
         return Outcome::failed("I couldn't work out which printer to send it to.");
     if (auto refused = refuseOptionLike(lp, queue))
@@ -74,23 +70,25 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
     auto page = TestPage::write();
     if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
         return Outcome::failed(unwritten->reason);
-    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, "I've sent a test page.");
+    return context.run(lp, {"-d", queue, std::get<TestPage::Written>(page).path},
+                       "I've sent a test page.");
 }
 
-Outcome findDriver(const Fix::FindDriver& fix) {
+Outcome findDriver(const Context& context, const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
-        Workspace::open(fix.maker->driverURL);
+        context.open(fix.maker->driverURL);
         return Outcome::success(fix.maker->name +
                                 "'s support page is open. Find your model, download the software, "
                                 "then come back and press \"Check again\".");
     }
-    Workspace::open(detail::searchAddress(fix.query));
+    context.open(detail::searchAddress(fix.query));
     return Outcome::success("I don't recognise the make, so that's a search rather than their own "
                             "page \u2014 look for the maker's own website in the results.");
 }
 
-bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
-    auto jobs = PrinterAnswer::jobs(queue);
+bool stillWaits(const Context& context, const std::string& queue, int id,
+                bool (*wanted)(const JobListing::Job&)) {
+    auto jobs = context.jobs(queue);
     return std::any_of(jobs.begin(), jobs.end(),
                        [&](const JobListing::Job& job) { return job.id == id && wanted(job); });
 }
@@ -99,16 +97,16 @@ bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListin
 // ("resume" for a held job, "restart" for one its driver stopped). Jobs this
 // account may not touch are left; only when it may touch none is that a
 // refusal.
-Outcome letGo(const ToolRunner& run, const std::string& queue,
+Outcome letGo(const Context& context, const std::string& queue,
               bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
     bool released = false;
     std::optional<Outcome> refusal;
-    for (const auto& job : PrinterAnswer::jobs(queue)) {
+    for (const auto& job : context.jobs(queue)) {
         if (!wanted(job))
             continue;
-        Outcome outcome = run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
+        Outcome outcome = context.run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
         // A job the service moved on by itself meanwhile needs nothing more.
-        if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
+        if (outcome.is<Outcome::Failed>() && stillWaits(context, queue, job.id, wanted))
             return outcome;
         // The user turned the password question down: the other jobs are not
         // asked about again.
@@ -122,52 +120,41 @@ Outcome letGo(const ToolRunner& run, const std::string& queue,
     return refusal && !released ? *refusal : Outcome::success(success);
 }
 
-Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
+Outcome releaseJobs(const Context& context, const std::string& queue) {
     if (auto refused = refuseOptionLike(lp, queue))
         return *refused;
     return letGo(
-        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
+        context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
         "It's printing now.");
 }
 
-// The print service builds the new setup in the background and, now and then,
-// keeps the old driver: the setup counts only once the queue names the new one.
-bool namesDriverlessSetup(const std::string& queue) {
-    using namespace std::chrono;
-    auto deadline = steady_clock::now() + seconds(8);
-    do {
-        auto now = PrinterAnswer::setting(queue);
-        if (now && now->makeAndModel.ends_with(" - IPP Everywhere"))
-            return true;
-        std::this_thread::sleep_for(milliseconds(200));
-    } while (steady_clock::now() < deadline);
-    return false;
-}
-
-Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
+Outcome setUpDriverless(const Context& context, const std::string& queue) {
     if (auto refused = refuseOptionLike(lpadmin, queue))
         return *refused;
-    auto setting = PrinterAnswer::setting(queue);
-    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
+    auto setting = context.setting(queue);
+    if (!setting || !context.printsWithoutDriver(setting->deviceURI)) {
         std::string makeAndModel = setting ? setting->makeAndModel : "";
-        return findDriver(
-            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+        return findDriver(context, Fix::FindDriver{Maker::identify(makeAndModel),
+                                                   Rules::driverQuery(makeAndModel)});
     }
     const std::string success = "It's set up again. I'll send your waiting pages now.";
     constexpr int attempts = 3;
     bool done = false;
     for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-        Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+        Outcome outcome = context.run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
         if (!outcome.is<Outcome::Success>())
             return outcome;
-        done = namesDriverlessSetup(queue);
+        // The print service builds the new setup in the background and, now
+        // and then, keeps the old driver: the setup counts only once the
+        // queue names the new one.
+        done = context.namesDriverlessSetup(queue);
     }
     if (!done)
         return Outcome::failed(queue + ": still set up with its old driver after " +
                                std::to_string(attempts) + " runs of lpadmin -m everywhere");
     // A job the old driver stopped stays stopped until it is started afresh.
     Outcome restarted = letGo(
-        run, queue,
+        context, queue,
         [](const JobListing::Job& job) {
             return job.failedInDriver() && job.state == JobListing::JobState::stopped;
         },
@@ -175,57 +162,51 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
     if (!restarted.is<Outcome::Success>())
         return restarted;
     return letGo(
-        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+        context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
 }
 
 } // namespace
 
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
-    return Fixes::apply(
-        fix, Permission::orAsk(
-                 [toolLimit](const std::string& path, const std::vector<std::string>& arguments,
-                             const std::string& success) {
-                     return Tools::run(path, arguments, success, toolLimit);
-                 },
-                 toolLimit));
+    return Fixes::apply(fix, live(toolLimit));
 }
 
-Outcome apply(const Fix& fix, const ToolRunner& run) {
+Outcome apply(const Fix& fix, const Context& context) {
     return std::visit(
         Overloaded{
             [&](const Fix::ResumeQueue& f) {
-                return runOnQueue(run, cupsenable, f.queue, {f.queue},
+                return runOnQueue(context, cupsenable, f.queue, {f.queue},
                                   "Printing has started again.");
             },
             [&](const Fix::CancelJobs& f) {
-                return runOnQueue(run, cancel, f.queue, {"-a", f.queue},
+                return runOnQueue(context, cancel, f.queue, {"-a", f.queue},
                                   "The stuck pages have been thrown away.");
             },
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
+                return runOnQueue(context, lpoptions, f.queue, {"-d", f.queue},
                                   f.displayName + " is now the one your printing goes to.");
             },
             [&](const Fix::DeleteQueue& f) {
-                return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
+                return runOnQueue(context, lpadmin, f.queue, {"-x", f.queue},
                                   "The duplicate listing for " + f.displayName +
                                       " is gone. Your printer is untouched.");
             },
-            [&](const Fix::PrintTestPage& f) { return printTestPage(run, f.queue); },
-            [](const Fix::FindDriver& f) { return findDriver(f); },
-            [](const Fix::FindCartridges& f) {
-                Workspace::open(detail::searchAddress(f.query));
+            [&](const Fix::PrintTestPage& f) { return printTestPage(context, f.queue); },
+            [&](const Fix::FindDriver& f) { return findDriver(context, f); },
+            [&](const Fix::FindCartridges& f) {
+                context.open(detail::searchAddress(f.query));
                 return Outcome::success("");
             },
-            [](const Fix::OpenSoftwareUpdate&) {
-                openSettingsPage(AppInfo::softwareUpdateURLKey);
+            [&](const Fix::OpenSoftwareUpdate&) {
+                openSettingsPage(context, AppInfo::softwareUpdateURLKey);
                 return Outcome::success(
                     "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\".");
             },
-            [](const Fix::AllowLocalNetwork&) {
-                openSettingsPage(AppInfo::localNetworkURLKey);
+            [&](const Fix::AllowLocalNetwork&) {
+                openSettingsPage(context, AppInfo::localNetworkURLKey);
                 return Outcome::success(
                     "The page that opened explains how to let this computer see your network. Once "
                     "that's done, press \"Check again\".");
@@ -233,18 +214,18 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
             [&](const Fix::AcceptJobs& f) {
-                return runOnQueue(run, cupsaccept, f.queue, {f.queue},
+                return runOnQueue(context, cupsaccept, f.queue, {f.queue},
                                   "It's taking printing again.");
             },
-            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
-            [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
+            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(context, f.queue); },
+            [&](const Fix::ReleaseJobs& f) { return releaseJobs(context, f.queue); },
             [&](const Fix::UseAddress& f) {
                 if (auto refused = refuseNetworkURI(f.uri))
                     return *refused;
-                return runOnQueue(run, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
+                return runOnQueue(context, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
                                   "Found it. Try printing again.");
             },
-            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
+            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
         },
         fix.action);
 }

@@ -1,8 +1,10 @@
 // What carrying out a fix came to, in one plain outcome.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tonerwise::Fixes {
 
@@ -44,5 +46,11 @@ struct Outcome {
 
     bool operator==(const Outcome&) const = default;
 };
+
+// Starts the print-system tool at `path` and turns its end into an outcome,
+// `success` being the message when it worked.
+using ToolRunner =
+    std::function<Outcome(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& success)>;
 
 } // namespace tonerwise::Fixes

@@ -1,7 +1,5 @@
 #include "Permission.h"
 
-#include "probes/PrinterAnswer.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -30,9 +28,10 @@ bool localURI(std::string uri) {
 
 // The actions cups-pk-helper checks before it changes a printer, in its
 // order; `own` is the method's own action, checked before the editing one.
-std::vector<std::string> printerActions(const std::string& queue, const std::string& own = {},
+std::vector<std::string> printerActions(const Fixes::Context& context, const std::string& queue,
+                                        const std::string& own = {},
                                         const std::string& newURI = {}) {
-    auto setting = PrinterAnswer::setting(queue);
+    auto setting = context.setting(queue);
     bool local = (!setting || localURI(setting->deviceURI)) && (newURI.empty() || localURI(newURI));
     std::vector<std::string> actions{"all-edit", "printeraddremove"};
     if (!own.empty())
@@ -58,15 +57,15 @@ std::string toolName(const std::string& path) {
 
 using Arguments = std::vector<std::string>;
 
-std::optional<std::vector<Call>> lpadminCalls(const Arguments& a) {
+std::optional<std::vector<Call>> lpadminCalls(const Arguments& a, const Fixes::Context& context) {
     if (a.size() == 2 && a[0] == "-x")
-        return std::vector<Call>{{"PrinterDelete", {a[1]}, printerActions(a[1])}};
+        return std::vector<Call>{{"PrinterDelete", {a[1]}, printerActions(context, a[1])}};
     if (a.size() == 2 && a[0] == "-d")
         return std::vector<Call>{
-            {"PrinterSetDefault", {a[1]}, printerActions(a[1], "printer-default")}};
+            {"PrinterSetDefault", {a[1]}, printerActions(context, a[1], "printer-default")}};
     if (a.size() == 4 && a[0] == "-p" && a[2] == "-v")
         return std::vector<Call>{
-            {"PrinterSetDevice", {a[1], a[3]}, printerActions(a[1], {}, a[3])}};
+            {"PrinterSetDevice", {a[1], a[3]}, printerActions(context, a[1], {}, a[3])}};
     return std::nullopt;
 }
 
@@ -85,54 +84,51 @@ std::optional<std::vector<Call>> lpCalls(const Arguments& a) {
 
 // cancel -a QUEUE: every job of the queue not yet completed, kept in the
 // service's history as cancel leaves them.
-std::optional<std::vector<Call>> cancelCalls(const Arguments& a) {
+std::optional<std::vector<Call>> cancelCalls(const Arguments& a, const Fixes::Context& context) {
     if (a.size() != 2 || a[0] != "-a")
         return std::nullopt;
     std::vector<Call> calls;
-    for (const auto& job : PrinterAnswer::jobs(a[1]))
+    for (const auto& job : context.jobs(a[1]))
         calls.push_back({"JobCancelPurge", {job.id, false}, jobActions});
     return calls;
 }
 
 } // namespace
 
-std::optional<std::vector<Call>> callsFor(const std::string& path, const Arguments& arguments) {
+std::optional<std::vector<Call>> callsFor(const std::string& path, const Arguments& arguments,
+                                          const Fixes::Context& context) {
     const std::string tool = toolName(path);
     if (tool == "cupsenable" && arguments.size() == 1)
         return std::vector<Call>{{"PrinterSetEnabled",
                                   {arguments[0], true},
-                                  printerActions(arguments[0], "printer-enable")}};
+                                  printerActions(context, arguments[0], "printer-enable")}};
     if (tool == "cupsaccept" && arguments.size() == 1)
         return std::vector<Call>{{"PrinterSetAcceptJobs",
                                   {arguments[0], true, std::string()},
-                                  printerActions(arguments[0])}};
+                                  printerActions(context, arguments[0])}};
     if (tool == "cancel")
-        return cancelCalls(arguments);
+        return cancelCalls(arguments, context);
     if (tool == "lpadmin")
-        return lpadminCalls(arguments);
+        return lpadminCalls(arguments, context);
     if (tool == "lp")
         return lpCalls(arguments);
     return std::nullopt;
 }
 
-Fixes::ToolRunner orAsk(Fixes::ToolRunner run, std::chrono::milliseconds limit) {
-    auto dismissed = std::make_shared<bool>(false);
-    return [run = std::move(run), limit, dismissed](
-               const std::string& path, const Arguments& arguments, const std::string& success) {
+Fixes::Context orAsk(Fixes::Context context, std::chrono::milliseconds limit) {
+    auto lookups = std::make_shared<Fixes::Context>(context);
+    context.run = [run = std::move(context.run), lookups, limit](const std::string& path,
+                                                                 const Arguments& arguments,
+                                                                 const std::string& success) {
         Outcome outcome = run(path, arguments, success);
         if (!outcome.is<Outcome::NotPermitted>())
             return outcome;
-        if (*dismissed)
-            return Outcome::cancelled();
-        auto calls = callsFor(path, arguments);
+        auto calls = callsFor(path, arguments, *lookups);
         if (!calls)
             return Mechanism::available(limit) ? Outcome::onlyByTool() : outcome;
-        auto carried = Mechanism::carryOut(*calls, success, limit);
-        if (!carried)
-            return outcome;
-        *dismissed = carried->is<Outcome::Cancelled>();
-        return *carried;
+        return Mechanism::carryOut(*calls, success, limit).value_or(outcome);
     };
+    return context;
 }
 
 } // namespace tonerwise::Permission

@@ -4,7 +4,7 @@
 // print service lets through is never asked anything.
 #pragma once
 
-#include "Fixes.h"
+#include "FixContext.h"
 #include "Mechanism.h"
 
 #include <chrono>
@@ -14,15 +14,17 @@
 
 namespace tonerwise::Permission {
 
-// The tool runner `run`, and when it answers that this account may not,
-// cups-pk-helper instead where it can do what the tool would have. Once the
-// user dismisses the password question, the fix's later refused tools are not
-// asked about again.
-Fixes::ToolRunner orAsk(Fixes::ToolRunner run, std::chrono::milliseconds limit);
+// The context with its tool runner followed, when a tool answers that this
+// account may not, by cups-pk-helper where it can do what the tool would have
+// (reading jobs and setups through the context). It keeps nothing between
+// tools: a fix of several steps stops at the first that was not carried out,
+// so a dismissed question is not put again.
+Fixes::Context orAsk(Fixes::Context context, std::chrono::milliseconds limit);
 
 // The calls that do what the tool at `path` with `arguments` does; none when
-// only the tool can (the test page, a user's own default).
+// only the tool can (the test page, a user's own default, a setup anew).
 std::optional<std::vector<Mechanism::Call>> callsFor(const std::string& path,
-                                                     const std::vector<std::string>& arguments);
+                                                     const std::vector<std::string>& arguments,
+                                                     const Fixes::Context& context);
 
 } // namespace tonerwise::Permission

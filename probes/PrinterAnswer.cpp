@@ -24,13 +24,6 @@ const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
 }
 
-bool isIppAddress(std::string_view uri) {
-    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
-        return true;
-    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
-                                           uri.find("._ipps._tcp") != std::string_view::npos);
-}
-
 // The formats CUPS's driverless setup knows how to make pages in.
 bool hasDriverlessFormat(ipp_t* response) {
     constexpr std::array<std::string_view, 3> formats{"image/pwg-raster", "image/urf",
@@ -84,6 +77,13 @@ std::optional<Setting> askService(const std::string& queue) {
 }
 
 } // namespace
+
+bool isIppAddress(std::string_view uri) {
+    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
+        return true;
+    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
+                                           uri.find("._ipps._tcp") != std::string_view::npos);
+}
 
 std::optional<Setting> setting(const std::string& queue) {
     return Abandonable::run([queue] { return askService(queue); }, deadline())

@@ -1,6 +1,7 @@
 // Fixes on an account the print service refuses, carried out through the real
 // cups-pk-helper with the real polkitd deciding, on a private system bus, and
 // what the private cupsd shows afterwards.
+#include "desktop/FixContext.h"
 #include "desktop/Fixes.h"
 #include "desktop/Permission.h"
 #include "tests/support/ChildProcess.h"
@@ -250,6 +251,17 @@ TEST_F(Permission, ARefusedFixGoesThroughTheHelperAsPolkitDecides) {
          {"-l", "-o", "Office"},
          "Alerts: none",
          0},
+        {"letting held pages go, dismissed: asked once for both",
+         Fix::releaseJobs("Office"),
+         paused,
+         2,
+         {"-H", "hold"},
+         PolkitRule::ask,
+         AgentAnswer::cancel,
+         Outcome::cancelled(),
+         {"-l", "-o", "Office"},
+         "job-hold-until-specified",
+         1},
         {"deleting a listing",
          Fix::deleteQueue("Office", "Office"),
          paused,
@@ -340,8 +352,10 @@ TEST_F(Permission, WhatOnlyAToolCanDoSaysSoWhereTheHelperIsThere) {
         CupsServer cups({{.name = "Office", .stopped = true}});
         PolkitServices polkit(cups, PolkitRule::allow, c.helper);
         polkit.environment().apply();
-        auto run = ::tonerwise::Permission::orAsk(refusing, Tools::timeLimit);
-        EXPECT_EQ(run(c.tool, c.arguments, "done"), c.expected);
+        Context refusingTools = live();
+        refusingTools.run = refusing;
+        auto context = ::tonerwise::Permission::orAsk(refusingTools, Tools::timeLimit);
+        EXPECT_EQ(context.run(c.tool, c.arguments, "done"), c.expected);
         EXPECT_FALSE(polkit.helperStarted());
     }
 }

@@ -1,0 +1,49 @@
+// Everything a fix reads or starts while it is carried out, in one place: the
+// program fills it from this computer, a demonstration from a recording, so a
+// replayed fix never asks this computer's print service.
+#pragma once
+
+#include "Outcome.h"
+#include "Tools.h"
+#include "Workspace.h"
+#include "probes/JobListing.h"
+#include "probes/PrinterAnswer.h"
+#include "rules/World.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tonerwise::Fixes {
+
+struct Context {
+    // Starts one of the print system's tools.
+    ToolRunner run;
+    // The queue's jobs not yet completed.
+    std::function<std::vector<JobListing::Job>(const std::string& queue)> jobs;
+    // How the queue is set up now; none when there is no such queue.
+    std::function<std::optional<PrinterAnswer::Setting>(const std::string& queue)> setting;
+    // Whether the printer at the address prints without a driver of its own.
+    std::function<bool(const std::string& deviceURI)> printsWithoutDriver;
+    // Whether the queue, just set up again without a driver, names that
+    // setup (the print service builds it in the background, so this may wait).
+    std::function<bool(const std::string& queue)> namesDriverlessSetup;
+    // The names of every queue there is.
+    std::function<std::set<std::string>()> queueNames;
+    // Opens a page, a settings page or a message for the user.
+    std::function<Workspace::Opening(const std::string& address)> open;
+};
+
+// This computer: its print service and printers, the real tools (each given
+// `toolLimit`) and the desktop.
+Context live(std::chrono::milliseconds toolLimit = Tools::timeLimit);
+
+// The recording: its queues answer every look-up (a recording counts the
+// jobs held and stopped, which stand for the jobs), each tool reports what it
+// says when it works, and pages still open on this desktop.
+Context recorded(const PrinterWorld& world);
+
+} // namespace tonerwise::Fixes
