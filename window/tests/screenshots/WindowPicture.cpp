@@ -215,6 +215,9 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         pressBlockingFix};
     all["permission"] = {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
                          pressBlockingFix};
+    // The password question for the same fix, dismissed.
+    all["nothing-changed"] = {"examples/paused-queue.json", Fixes::Outcome::cancelled(),
+                              pressBlockingFix};
     all["evidence"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                            model.setShowingEvidence(true);
                        }};
