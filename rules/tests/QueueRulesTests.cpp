@@ -165,5 +165,76 @@ TEST(PausedOrStuck, PausedComesBeforeStuck) {
     EXPECT_EQ(ids(pausedOrStuck(world)), (std::vector<std::string>{"paused", "stuck-jobs"}));
 }
 
+// What the print service leaves on a queue it stopped itself, against one
+// paused by hand (as Debian's cupsd 2.4.2 shows them).
+TEST(PausedOrStuck, StoppedAfterAnErrorIsNotPaused) {
+    struct Case {
+        const char* why;
+        QueueState state;
+        std::vector<StateReason> reasons;
+        std::string message;
+        std::int64_t stoppedWithQueue;
+        std::string expected;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"a failing backend", QueueState::stopped, reasons({"paused"}),
+              "Unable to send data to printer.", 1, "stopped-after-error"},
+             {"a backend that said nothing", QueueState::stopped, reasons({"paused"}), "", 2,
+              "stopped-after-error"},
+             {"stopped, no paused reason",
+              QueueState::stopped,
+              {},
+              "Backend failed",
+              1,
+              "stopped-after-error"},
+             {"cupsdisable", QueueState::stopped, reasons({"paused"}), "Paused", 0, "paused"},
+             // After a restart cupsd marks waiting jobs printer-stopped either way.
+             {"cupsdisable, then a restart", QueueState::stopped, reasons({"paused"}), "Paused", 1,
+              "paused"},
+             {"cupsdisable -r", QueueState::stopped, reasons({"paused"}), "Out for lunch", 0,
+              "paused"},
+             {"idle, a job once stopped", QueueState::idle, {}, "Unable to send data", 1, ""},
+         }) {
+        PrinterWorld world{.queues = {{.name = "Office",
+                                       .isDefault = true,
+                                       .state = c.state,
+                                       .reasons = c.reasons,
+                                       .pendingJobs = c.stoppedWithQueue,
+                                       .stateMessage = c.message,
+                                       .jobsStoppedWithQueue = c.stoppedWithQueue}}};
+        auto found = pausedOrStuck(world);
+        EXPECT_EQ(ids(found), c.expected.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.expected})
+            << c.why;
+    }
+}
+
+TEST(PausedOrStuck, StoppedAfterAnErrorSaysSoWithTheQueuesMessage) {
+    PrinterWorld world{.queues = {{.name = "Office",
+                                   .state = QueueState::stopped,
+                                   .reasons = reasons({"paused"}),
+                                   .pendingJobs = 1,
+                                   .stateMessage = "Unable to send data to printer.",
+                                   .jobsStoppedWithQueue = 1}}};
+    auto found = pausedOrStuck(world);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], (Finding{"stopped-after-error",
+                                 Severity::blocking,
+                                 Confidence::certain,
+                                 Glyph::queue,
+                                 "Printing stopped after a problem",
+                                 "Something went wrong while sending a page, so this computer "
+                                 "stopped printing to be safe. I can start it again.",
+                                 {"Office: printer-state-message Unable to send data to printer.",
+                                  "Office: 1 job(s) stopped with the queue (printer-stopped)"},
+                                 Fix::resumeQueue("Office"),
+                                 std::nullopt}));
+    EXPECT_EQ(found[0].fix->label(), "Start printing again");
+
+    // The driver's own finding speaks for a queue its driver stopped.
+    world.queues[0].failedJobs = 1;
+    EXPECT_TRUE(pausedOrStuck(world).empty());
+}
+
 } // namespace
 } // namespace tonerwise
