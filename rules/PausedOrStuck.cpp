@@ -69,14 +69,25 @@ Finding stoppedByService(const Queue& q) {
 
 Finding stuckJobs(const Queue& q, double age) {
     std::int64_t days = wholeUnits(age, secondsPerDay);
-    std::string when = days >= 2 ? std::to_string(days) + " days ago" : "yesterday";
+    // Two whole sentences: a day and a half is "since yesterday", not "for 1 day".
+    std::string detail =
+        days >= 2
+            ? Catalogue::fill(
+                  Catalogue::trn(
+                      "It's been waiting for {count} day, and everything you've printed since "
+                      "is behind it.",
+                      "It's been waiting for {count} days, and everything you've printed since "
+                      "is behind it.",
+                      static_cast<unsigned long>(days)),
+                  {{"count", std::to_string(days)}})
+            : Catalogue::tr("It's been waiting since yesterday, and everything you've printed "
+                            "since is behind it.");
     return {.id = "stuck-jobs",
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
             .headline = "Something's stuck in the queue",
-            .detail = "It's been waiting since " + when +
-                      ", and everything you've printed since is behind it.",
+            .detail = std::move(detail),
             .evidence = {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
                          std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
             .fix = Fix::cancelJobs(q.name)};

@@ -29,7 +29,7 @@ Finding notAccepting(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Your printer is turning printing away",
+            .headline = "This computer is turning your printing away",
             .detail =
                 "This computer was told not to take anything more for it, so what you print goes "
                 "nowhere. I can put that right.",

@@ -145,7 +145,7 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
     const std::vector<Case> cases = {
         {"Rejecting",
          {{"acceptingJobs", false}, {"stateMessage", "Rejecting Jobs"}},
-         "Your printer is turning printing away"},
+         "This computer is turning your printing away"},
         {"Held", {{"heldJobs", 1}, {"pendingJobs", 1}}, "Your printing is being held back"},
         {"Retry",
          {{"failedJobs", 1}, {"stateMessage", "something broke"}, {"state", 3}},

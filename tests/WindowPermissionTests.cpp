@@ -97,7 +97,8 @@ TEST(WindowPermission, StartPrintingAgainAsksForThePasswordAndSaysWhatCameOfIt) 
         ChildProcess app(network.inside(windowAsNobody(c.said)), environment);
         pid_t pid = windowPid(app);
         ASSERT_GT(pid, 0) << app.output();
-        auto window = x.waitForWindow("Tonerwise", 30s);
+        // A sanitized window with its accessibility bridge on a busy machine.
+        auto window = x.waitForWindow("Tonerwise", 60s);
         ASSERT_TRUE(window) << app.output();
         auto& agent = polkit.agentFor(pid, c.answer);
 

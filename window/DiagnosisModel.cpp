@@ -47,7 +47,7 @@ Diagnosis couldNotLook(const std::string& reason) {
         .confidence = Confidence::certain,
         .glyph = Glyph::software,
         .headline = tr("Something on this computer stopped me from looking at your printer."),
-        .detail = tr("It may have been busy. Try again in a moment."),
+        .detail = tr("It may have been busy. Look again in a moment."),
         .evidence = {reason},
         .fix = Fix::lookAgain(),
     };
@@ -69,6 +69,8 @@ DiagnosisModel::DiagnosisModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 QCoro::Task<> DiagnosisModel::checkNow() {
+    // What a fix's button said belongs to the diagnosis it was pressed on.
+    setFixResult({});
     setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
     auto collected = co_await services_.collect();
@@ -85,14 +87,16 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
     if (!fixRunning_.isEmpty())
         co_return;
     setPendingDestructiveFix(std::nullopt);
-    setPermissionMessage({});
+    setPermissionProblem(false);
+    setFixResult({});
     if (fix.is<Fix::Guidance>())
         co_return;
     if (fix.is<Fix::LookAgain>()) {
         co_await checkNow();
         co_return;
     }
-    setFixRunning(button.isEmpty() ? QStringLiteral("fix") : std::move(button));
+    const QString pressed = button.isEmpty() ? QStringLiteral("fix") : std::move(button);
+    setFixRunning(pressed);
     QPointer<DiagnosisModel> self(this);
     auto outcome = co_await services_.apply(fix);
     // The window may have closed while the fix ran.
@@ -110,16 +114,22 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         co_await checkNow();
     } else if (const auto* failed = outcome.as<Fixes::Outcome::Failed>()) {
         setLastAction(std::nullopt);
-        failedFix(failed->reason);
+        // The finding and its button stay, so the user can try again or look
+        // again; only with nothing on screen does the failure take a card.
+        if (diagnosis())
+            setFixResult(
+                {.button = pressed, .text = ScreenText::failed(failed->reason), .checkAgain = true},
+                failed->reason);
+        else
+            failedFix(failed->reason);
     } else if (const auto* refused = outcome.as<Fixes::Outcome::NotPermitted>()) {
-        setPermissionMessage(
-            refused->onlyByTool
-                ? tr("This account isn't allowed to make that change, and I can't ask for a "
-                     "password for this one. Whoever set the computer up can do it.")
-                : tr("This account isn't allowed to change printer settings on this computer, so "
-                     "I couldn't do that one. Whoever set the computer up can."));
+        setPermissionProblem(true);
+        setFixResult({.button = pressed,
+                      .text = refused->onlyByTool ? ScreenText::refusedWithoutQuestion()
+                                                  : ScreenText::refused(fix)});
     } else {
-        setPermissionMessage(tr("Nothing was changed."));
+        // The user closed the password question: nothing went wrong either.
+        setFixResult({.button = pressed, .text = ScreenText::unchanged()});
     }
 }
 
@@ -216,9 +226,11 @@ DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
     };
     int position = 0;
     if (shown->blocking())
-        next.blocking = ScreenData::finding(*shown->blocking(), position++, userSaysItIsOn_);
+        next.blocking = ScreenData::finding(*shown->blocking(), position++, true, userSaysItIsOn_);
     for (const auto& finding : shown->others())
-        next.others.push_back(ScreenData::finding(finding, position++, userSaysItIsOn_));
+        next.others.push_back(ScreenData::finding(finding, position++, false, userSaysItIsOn_));
+    if (failure_)
+        next.allEvidence.push_back(QString::fromStdString(*failure_));
     for (const auto& finding : shown->all()) {
         for (const auto& line : finding.evidence)
             next.allEvidence.push_back(QString::fromStdString(line));
@@ -281,9 +293,17 @@ void DiagnosisModel::setLastAction(std::optional<std::string> message) {
         emit lastActionChanged();
 }
 
-void DiagnosisModel::setPermissionMessage(QString message) {
-    if (changed(permissionMessage_, std::move(message)))
+void DiagnosisModel::setPermissionProblem(bool value) {
+    if (changed(permissionProblem_, value))
         emit permissionProblemChanged();
+}
+
+void DiagnosisModel::setFixResult(ScreenFixResult result, std::optional<std::string> failure) {
+    if (changed(fixResult_, std::move(result)))
+        emit fixResultChanged();
+    // The facts on screen and in a support request follow it.
+    if (changed(failure_, std::move(failure)))
+        showPhase();
 }
 
 void DiagnosisModel::setFixRunning(QString button) {

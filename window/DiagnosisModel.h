@@ -38,11 +38,10 @@ class DiagnosisModel : public QObject {
 
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
-    // The last fix came to nothing for want of rights, or the user turned
-    // down the question for an administrator's password: permissionMessage
-    // says which.
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
-    Q_PROPERTY(QString permissionMessage READ permissionMessage NOTIFY permissionProblemChanged)
+    // A fix that failed or was refused says so under the button that asked
+    // for it, until the next fix or check.
+    Q_PROPERTY(tonerwise::ScreenFixResult fixResult READ fixResult NOTIFY fixResultChanged)
     // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
@@ -116,8 +115,8 @@ class DiagnosisModel : public QObject {
     const QString& secondFooterLabel() const { return shown_.secondFooterLabel; }
     const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
-    bool permissionProblem() const { return !permissionMessage_.isEmpty(); }
-    const QString& permissionMessage() const { return permissionMessage_; }
+    bool permissionProblem() const { return permissionProblem_; }
+    const ScreenFixResult& fixResult() const { return fixResult_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
@@ -144,6 +143,7 @@ class DiagnosisModel : public QObject {
     void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void fixResultChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
     void showingEvidenceChanged();
@@ -169,14 +169,19 @@ class DiagnosisModel : public QObject {
 
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
-    void setPermissionMessage(QString message);
+    void setPermissionProblem(bool value);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
+    // `failure`: the reason of a fix that failed, the first of the facts while
+    // it is said.
+    void setFixResult(ScreenFixResult result, std::optional<std::string> failure = std::nullopt);
 
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
-    QString permissionMessage_;
+    bool permissionProblem_ = false;
+    ScreenFixResult fixResult_;
+    std::optional<std::string> failure_;
     QString fixRunning_;
     // The button of the fix waiting for confirm().
     QString pendingButton_;

@@ -34,7 +34,7 @@ TEST(Fix, LabelsAndWhatThrowsSomethingAway) {
         EXPECT_FALSE(fix.isDestructive()) << fix.label();
         EXPECT_EQ(fix.reassurance(), std::nullopt) << fix.label();
     }
-    EXPECT_EQ(Fix::acceptJobs("q").label(), "Take printing again");
+    EXPECT_EQ(Fix::acceptJobs("q").label(), "Accept printing again");
     EXPECT_EQ(Fix::setUpDriverless("q").label(), "Set it up again without extra software");
     EXPECT_EQ(Fix::releaseJobs("q").label(), "Let it print");
     EXPECT_TRUE(Fix::cancelJobs("q").isDestructive());

@@ -39,7 +39,7 @@ TEST(QueueAndJobs, EachFactGivesItsFindingInPlainWords) {
                Severity::blocking,
                Confidence::certain,
                Glyph::queue,
-               "Your printer is turning printing away",
+               "This computer is turning your printing away",
                "This computer was told not to take anything more for it, so what you print goes "
                "nowhere. I can put that right.",
                {"Office: printer-is-accepting-jobs false"},

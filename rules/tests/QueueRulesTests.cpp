@@ -118,18 +118,18 @@ TEST(PausedOrStuck, StuckAfterMoreThanADay) {
     };
     for (const auto& [pending, age, when, evidence] : std::initializer_list<Case>{
              {1, 86400, nullptr, ""},
-             {1, 86400.5, "yesterday", "Office: 1 pending, oldest 24h"},
-             {3, 129600, "yesterday", "Office: 3 pending, oldest 36h"},
-             {2, 172799.9, "yesterday", "Office: 2 pending, oldest 47h"},
-             {2, 172800, "2 days ago", "Office: 2 pending, oldest 48h"},
-             {1, 86400 * 0x1p53, "9007199254740992 days ago",
+             {1, 86400.5, "since yesterday", "Office: 1 pending, oldest 24h"},
+             {3, 129600, "since yesterday", "Office: 3 pending, oldest 36h"},
+             {2, 172799.9, "since yesterday", "Office: 2 pending, oldest 47h"},
+             {2, 172800, "for 2 days", "Office: 2 pending, oldest 48h"},
+             {1, 86400 * 0x1p53, "for 9007199254740992 days",
               "Office: 1 pending, oldest 216172782113783808h"},
              // Too large for 64 bits: whole hours, then whole days, saturate.
-             {1, 3600 * 0x1p63, "384307168202282304 days ago",
+             {1, 3600 * 0x1p63, "for 384307168202282304 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
-             {1, 1e300, "9223372036854775807 days ago",
+             {1, 1e300, "for 9223372036854775807 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
-             {1, infinity, "9223372036854775807 days ago",
+             {1, infinity, "for 9223372036854775807 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
              {1, std::nan(""), nullptr, ""},
              {1, std::nullopt, nullptr, ""},
@@ -149,7 +149,7 @@ TEST(PausedOrStuck, StuckAfterMoreThanADay) {
                                      Confidence::certain,
                                      Glyph::queue,
                                      "Something's stuck in the queue",
-                                     "It's been waiting since " + std::string(when) +
+                                     "It's been waiting " + std::string(when) +
                                          ", and everything you've printed since is behind it.",
                                      {evidence},
                                      Fix::cancelJobs("Office"),

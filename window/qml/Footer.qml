@@ -1,18 +1,16 @@
 import QtQuick
 import Tonerwise.Window
 
-// Under the findings: what the last fix did, the ways on, and the two panels
-// the user can open.
+// Under the findings: what the last fix that worked did, the ways on, and
+// the two panels the user can open.
 Column {
     id: footer
 
     required property DiagnosisModel model
     required property StuckFlowMaker stuckFlows
 
-    // The message of the last fix and the permission message, for the view
-    // to bring into sight after a fix.
+    // The message of the last fix, for the view to bring into sight after it.
     readonly property Item messageItem: message.item
-    readonly property Item permissionItem: permission.item
 
     spacing: 12
 
@@ -38,18 +36,6 @@ Column {
             }
         }
     }
-    Loader {
-        id: permission
-        active: footer.model.permissionProblem
-        visible: active
-        width: parent.width
-        sourceComponent: TextBlock {
-            text: footer.model.permissionMessage
-            font.pointSize: Theme.callout
-            color: Theme.secondary
-        }
-    }
-
     Divider {}
 
     Flow {
@@ -88,7 +74,10 @@ Column {
         active: footer.model.showingStuck
         visible: active
         width: parent.width
+        // A panel that opens starts at the top of the view.
+        onLoaded: InView.showFromTop(item)
         sourceComponent: StuckView {
+            objectName: "stuckPanel"
             maker: footer.stuckFlows
             evidence: footer.model.allEvidence
             startAtHelpers: footer.model.stuckStartsAtHelpers
@@ -101,6 +90,10 @@ Column {
         active: footer.model.showingEvidence
         visible: active
         width: parent.width
-        sourceComponent: EvidencePanel { lines: footer.model.allEvidence }
+        onLoaded: InView.showFromTop(item)
+        sourceComponent: EvidencePanel {
+            objectName: "evidencePanel"
+            lines: footer.model.allEvidence
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "rules/Rules.h"
 #include "tests/support/CupsServer.h"
 #include "window/DiagnosisModel.h"
+#include "window/ScreenText.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -135,7 +136,7 @@ class DiagnosisModelTests : public QObject {
         QTest::addColumn<bool>("runsTheFixRunner");
         QTest::addColumn<bool>("checksAgain");
         QTest::addColumn<QVariant>("lastAction"); // a text, or null for none
-        QTest::addColumn<QString>("permissionMessage"); // empty: no permission problem
+        QTest::addColumn<bool>("permissionProblem");
         QTest::addColumn<bool>("showsFailure");
 
         const QVariant before(QStringLiteral("Earlier message."));
@@ -143,41 +144,34 @@ class DiagnosisModelTests : public QObject {
         auto success = Fixes::Outcome::success("It worked.");
         auto failed = Fixes::Outcome::failed("cupsenable: not found");
         auto refused = Fixes::Outcome::notPermitted();
-        const QString no;
-        const QString refusal = QStringLiteral(
-            "This account isn't allowed to change printer settings on this computer, so I "
-            "couldn't do that one. Whoever set the computer up can.");
 
         QTest::newRow("guidance runs nothing") << Fix::guidance("add-printer") << success << false
-                                               << false << before << no << false;
+                                               << false << before << false << false;
         QTest::newRow("looking again only checks")
-            << Fix::lookAgain() << success << false << true << before << no << false;
+            << Fix::lookAgain() << success << false << true << before << false << false;
         QTest::newRow("local network: message, no check")
             << Fix::allowLocalNetwork() << success << true << false
-            << QVariant(QStringLiteral("It worked.")) << no << false;
+            << QVariant(QStringLiteral("It worked.")) << false << false;
         QTest::newRow("local network ignores a failure")
-            << Fix::allowLocalNetwork() << failed << true << false << before << no << false;
+            << Fix::allowLocalNetwork() << failed << true << false << before << false << false;
         QTest::newRow("local network ignores a refusal")
-            << Fix::allowLocalNetwork() << refused << true << false << before << no << false;
+            << Fix::allowLocalNetwork() << refused << true << false << before << false << false;
         QTest::newRow("software update: message, then a check")
             << Fix::openSoftwareUpdate() << success << true << true
-            << QVariant(QStringLiteral("It worked.")) << no << false;
+            << QVariant(QStringLiteral("It worked.")) << false << false;
         QTest::newRow("an empty message is kept as empty")
             << Fix::findCartridges({}, "ink") << Fixes::Outcome::success("") << true << true
-            << QVariant(QString()) << no << false;
-        QTest::newRow("a failure clears the message and shows itself")
-            << Fix::resumeQueue("Office") << failed << true << false << none << no << true;
+            << QVariant(QString()) << false << false;
+        QTest::newRow("a failure clears the message and says itself")
+            << Fix::resumeQueue("Office") << failed << true << false << none << false << true;
         QTest::newRow("a refusal keeps the message")
-            << Fix::cancelJobs("Office") << refused << true << false << before << refusal << false;
+            << Fix::cancelJobs("Office") << refused << true << false << before << true << false;
         QTest::newRow("a dismissed password question changes nothing and says so")
             << Fix::resumeQueue("Office") << Fixes::Outcome::cancelled() << true << false
-            << before << QStringLiteral("Nothing was changed.") << false;
+            << before << false << false;
         QTest::newRow("a refusal no password would mend says so")
             << Fix::printTestPage("Office") << Fixes::Outcome::onlyByTool() << true << false
-            << before
-            << QStringLiteral("This account isn't allowed to make that change, and I can't ask "
-                              "for a password for this one. Whoever set the computer up can do it.")
-            << false;
+            << before << true << false;
     }
 
     void eachFixPath() {
@@ -186,7 +180,7 @@ class DiagnosisModelTests : public QObject {
         QFETCH(bool, runsTheFixRunner);
         QFETCH(bool, checksAgain);
         QFETCH(QVariant, lastAction);
-        QFETCH(QString, permissionMessage);
+        QFETCH(bool, permissionProblem);
         QFETCH(bool, showsFailure);
 
         // On screen: a diagnosis, an earlier message, a refusal and a pending fix.
@@ -214,52 +208,58 @@ class DiagnosisModelTests : public QObject {
         QCOMPARE(model->lastAction().has_value(), !lastAction.isNull());
         if (model->lastAction())
             QCOMPARE(QString::fromStdString(*model->lastAction()), lastAction.toString());
-        QCOMPARE(model->permissionProblem(), !permissionMessage.isEmpty());
-        QCOMPARE(model->permissionMessage(), permissionMessage);
+        QCOMPARE(model->permissionProblem(), permissionProblem);
         QVERIFY(!model->pendingDestructiveFix());
-        if (showsFailure)
-            QCOMPARE(model->diagnosis()->blocking()->id, std::string("fix-failed"));
-        else if (!checksAgain)
+        if (!checksAgain)
             QCOMPARE(*model->diagnosis(), shown);
+        // What the button says: the failure, or the refusal of that fix.
+        ScreenFixResult said;
+        if (showsFailure)
+            said = {.button = "fix",
+                    .text = "That didn't work: cupsenable: not found",
+                    .checkAgain = true};
+        else if (outcome.is<Fixes::Outcome::Cancelled>())
+            said = {.button = "fix", .text = "Nothing was changed."};
+        else if (outcome == Fixes::Outcome::onlyByTool())
+            said = {.button = "fix",
+                    .text = "I couldn't do that: this account isn't allowed to change printer "
+                            "settings, and this is a change I can't ask for a password for. "
+                            "Whoever set up this computer can."};
+        else if (permissionProblem)
+            said = {.button = "fix", .text = ScreenText::refused(fix)};
+        QCOMPARE(model->fixResult(), said);
     }
 
-    void aFailedFixTakesTheBlockingPlaceAndKeepsTheOthersInOrder() {
-        checkWith(example("duplicate-listing"));
+    // The finding and its button stay; the failure is said under the button,
+    // and its reason leads the facts, until the next check.
+    void aFailedFixKeepsTheFindingAndSaysWhyUnderItsButton_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<int>("finding");
+        QTest::newRow("the blocking finding") << "duplicate-listing" << 0;
+        QTest::newRow("another, printing still works") << "low-ink-brother" << 0;
+    }
+    void aFailedFixKeepsTheFindingAndSaysWhyUnderItsButton() {
+        QFETCH(QString, recording);
+        QFETCH(int, finding);
+        checkWith(example(recording.toStdString()));
         const auto before = *model->diagnosis();
-        QVERIFY(before.blocking());
-        QCOMPARE(before.others().size(), 2u);
-
+        const auto evidence = model->allEvidence();
         fake.outcome = Fixes::Outcome::failed("lpoptions: Unable to set default");
-        perform(*before.blocking()->fix);
+        model->press(finding, ScreenAction::Kind::Fix);
+        QTRY_COMPARE(fake.applied.size(), 1u);
+        QTRY_VERIFY(model->fixRunning().isEmpty());
 
-        const auto& after = *model->diagnosis();
-        QCOMPARE(*after.blocking(), (Finding{.id = "fix-failed",
-                                             .severity = Severity::blocking,
-                                             .confidence = Confidence::certain,
-                                             .glyph = Glyph::printer,
-                                             .headline = "That didn't work, and I don't know why.",
-                                             .detail = "I'd rather tell you than pretend it did.",
-                                             .evidence = {"lpoptions: Unable to set default"},
-                                             .fix = Fix::lookAgain()}));
-        QCOMPARE(after.others(), before.others());
-        QCOMPARE(after.status(), before.status());
+        QCOMPARE(*model->diagnosis(), before);
+        QCOMPARE(model->fixResult(),
+                 (ScreenFixResult{.button = QStringLiteral("%1/fix").arg(finding),
+                                  .text = "That didn't work: lpoptions: Unable to set default",
+                                  .checkAgain = true}));
+        QCOMPARE(model->allEvidence(), QStringList{"lpoptions: Unable to set default"} + evidence);
         QCOMPARE(fake.checksStarted(), 1u);
-    }
 
-    void aFailedFixTurnsAWorkingStatusIntoABlockedOne() {
-        checkWith(example("low-ink-brother"));
-        const auto before = model->diagnosis()->status();
-        QVERIFY(before.canPrint);
-        fake.outcome = Fixes::Outcome::failed("no browser");
-        perform(*model->diagnosis()->others().front().fix);
-
-        const auto& status = model->diagnosis()->status();
-        QCOMPARE(status.printerName, before.printerName);
-        QCOMPARE(status.queueName, before.queueName);
-        QVERIFY(!status.canPrint);
-        QCOMPARE(status.headline, std::string("Something is stopping your printing."));
-        QCOMPARE(status.detail, std::string());
-        QCOMPARE(model->secondFooterLabel(), QStringLiteral("It still won't print"));
+        checkWith(example(recording.toStdString()));
+        QCOMPARE(model->fixResult(), ScreenFixResult{});
+        QCOMPARE(model->allEvidence(), evidence);
     }
 
     void aFailedFixWhileCheckingShowsThePlaceholderStatus() {
