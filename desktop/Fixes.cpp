@@ -1,6 +1,7 @@
 #include "Fixes.h"
 
 #include "NetworkFixes.h"
+#include "PaperFix.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -226,6 +227,7 @@ Outcome apply(const Fix& fix, const Context& context) {
                                   "Found it. Try printing again.");
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
+            [&](const Fix::UsePaper& f) { return usePaper(context, f); },
         },
         fix.action);
 }

@@ -17,6 +17,7 @@ struct Resolved {
     std::string type;
     std::string domain;
     std::vector<std::string> txt; // "key=value" strings, as announced
+    bool loopback = false;        // resolved to a loopback address: on this computer
     bool operator==(const Resolved&) const = default;
 };
 

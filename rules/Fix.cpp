@@ -1,6 +1,8 @@
 #include "Fix.h"
 
 #include "Overloaded.h"
+#include "Paper.h"
+#include "catalogue/Catalogue.h"
 
 namespace tonerwise {
 
@@ -28,6 +30,11 @@ std::string Fix::label() const {
             [](const ReleaseJobs&) -> std::string { return "Let it print"; },
             [](const UseAddress&) -> std::string { return "Find it at its new address"; },
             [](const SetUpPrinter& f) -> std::string { return "Set up " + f.name; },
+            [](const UsePaper& f) -> std::string {
+                return Rules::paperSize(f.media) == Rules::PaperSize::letter
+                           ? Catalogue::tr("Use Letter paper")
+                           : Catalogue::tr("Use A4 paper");
+            },
         },
         action);
 }

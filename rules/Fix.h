@@ -87,10 +87,17 @@ struct Fix {
         bool operator==(const SetUpPrinter&) const = default;
     };
 
-    using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
-                                FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
-                                AllowLocalNetwork, AcceptJobs, SetUpDriverless, ReleaseJobs,
-                                UseAddress, SetUpPrinter>;
+    // Sets the paper a queue prints on unless told otherwise.
+    struct UsePaper {
+        std::string queue;
+        std::string media; // an IPP media name: A4 or Letter
+        bool operator==(const UsePaper&) const = default;
+    };
+
+    using Action =
+        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
+                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
+                     AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -120,6 +127,10 @@ struct Fix {
     }
     static Fix setUpPrinter(std::string name, std::string uri) {
         return {SetUpPrinter{std::move(name), std::move(uri)}};
+    }
+
+    static Fix usePaper(std::string queue, std::string media) {
+        return {UsePaper{std::move(queue), std::move(media)}};
     }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }

@@ -64,15 +64,20 @@ json encodeQueue(const Queue& queue) {
         out["jobsStoppedWithQueue"] = queue.jobsStoppedWithQueue;
     if (queue.deviceFound)
         out["deviceFound"] = *queue.deviceFound;
+    if (queue.paper != usual.paper)
+        out["paper"] = queue.paper;
     return out;
 }
 
 json encodeAnnounced(const Announced& printer) {
-    return {{"name", printer.name},
-            {"makeAndModel", printer.makeAndModel},
-            {"uuid", printer.uuid},
-            {"uri", printer.uri},
-            {"driverless", printer.driverless}};
+    json out = {{"name", printer.name},
+                {"makeAndModel", printer.makeAndModel},
+                {"uuid", printer.uuid},
+                {"uri", printer.uri},
+                {"driverless", printer.driverless}};
+    if (printer.onThisComputer)
+        out["onThisComputer"] = true;
+    return out;
 }
 
 json encodeDiscovery(const Discovery& discovery) {
@@ -312,6 +317,7 @@ Queue decodeQueue(const Object& object) {
         .jobsStoppedWithQueue =
             object.optionalInteger("jobsStoppedWithQueue").value_or(usual.jobsStoppedWithQueue),
         .deviceFound = object.optionalBoolean("deviceFound"),
+        .paper = object.optionalString("paper").value_or(usual.paper),
     };
 }
 
@@ -322,6 +328,7 @@ Announced decodeAnnounced(const Object& object) {
         .uuid = object.string("uuid"),
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
+        .onThisComputer = object.optionalBoolean("onThisComputer").value_or(false),
     };
 }
 
@@ -377,6 +384,12 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             announced.push_back(encodeAnnounced(printer));
         document["announced"] = std::move(announced);
     }
+    if (world.cupsBrowsedRuns)
+        document["cupsBrowsedRuns"] = *world.cupsBrowsedRuns;
+    if (world.ippUsbRuns)
+        document["ippUsbRuns"] = *world.ippUsbRuns;
+    if (!world.paper.empty())
+        document["paper"] = world.paper;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -399,6 +412,9 @@ PrinterWorld decode(std::string_view text) {
         .link = decodeLink(root.object("link")),
         .printServiceUnanswered = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
+        .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
+        .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
+        .paper = root.optionalString("paper").value_or(""),
     };
 }
 

@@ -112,6 +112,9 @@ struct Queue {
     // USB cable, or something answering at the URI's address); absent when
     // not checked.
     std::optional<bool> deviceFound;
+    // The paper it prints on unless told otherwise (media-default), as an
+    // IPP media name; empty when the print service gives none.
+    std::string paper;
 
     // True when some reason has exactly this kind (no case folding).
     bool has(std::string_view kind) const;
@@ -126,6 +129,9 @@ struct Announced {
     std::string uuid;         // its TXT "UUID"; empty when it gave none
     std::string uri;          // the dnssd:// URI the print service uses for it
     bool driverless = false;  // prints IPP Everywhere or AirPrint raster
+    // Announced by this computer itself, at a loopback address: ipp-usb offers
+    // the USB printers it holds this way.
+    bool onThisComputer = false;
     bool operator==(const Announced&) const = default;
 };
 
@@ -137,6 +143,16 @@ struct PrinterWorld {
     // technical words; absent when it answered, with or without queues.
     std::optional<std::string> printServiceUnanswered;
     std::vector<Announced> announced; // in name order
+    // Whether cups-browsed, which sets up queues for the printers it sees
+    // (implicitclass://), runs; read only when such a queue is set up.
+    std::optional<bool> cupsBrowsedRuns;
+    // Whether ipp-usb, which takes USB printers over and offers them on this
+    // computer as network printers, runs; read only when the default queue
+    // prints to a USB printer.
+    std::optional<bool> ippUsbRuns;
+    // The paper this computer is set to use (/etc/papersize, else the
+    // locale's), as an IPP media name; empty when neither says.
+    std::string paper;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

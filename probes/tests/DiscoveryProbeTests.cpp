@@ -105,12 +105,15 @@ TEST(DiscoveryProbe, ResolvesTheIppPrintersItSees) {
     network.environment().apply();
     auto survey = DiscoveryProbe::survey("Office Laser", 1.5);
     EXPECT_EQ(survey.discovery, Discovery{SawPrinter{}});
-    EXPECT_EQ(survey.announced, (std::vector<Announced>{
-                                    {"Büro Jet", "Acme Jet 5", "",
-                                     "dnssd://B%C3%BCro%20Jet._ipps._tcp.local/", false},
-                                    {"Office Laser", "Acme Laser 100", "0a1b-22",
-                                     "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true},
-                                }));
+    // Published through the namespace's own daemon on its loopback: on this
+    // computer, as ipp-usb's printers are.
+    EXPECT_EQ(survey.announced,
+              (std::vector<Announced>{
+                  {"Büro Jet", "Acme Jet 5", "", "dnssd://B%C3%BCro%20Jet._ipps._tcp.local/", false,
+                   true},
+                  {"Office Laser", "Acme Laser 100", "0a1b-22",
+                   "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, true},
+              }));
 }
 
 // One name announced under each browsed type: the printer types are told

@@ -113,6 +113,7 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("printService"), std::string::npos);
     EXPECT_EQ(text->find("deviceFound"), std::string::npos);
     EXPECT_EQ(text->find("announced"), std::string::npos);
+    EXPECT_EQ(text->find("\"paper\""), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 }
 
@@ -140,9 +141,15 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         }),
         withQueue([](Queue& q) { q.deviceFound = false; }),
         withQueue([](Queue& q) { q.deviceFound = true; }),
+        PrinterWorld{.queues = {officeLaser()}, .paper = "iso_a4_210x297mm"},
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
+        PrinterWorld{.discovery = SawPrinter{},
+                     .announced = {{"Laser (USB)", "Acme Laser", "", "dnssd://z", true, true}},
+                     .cupsBrowsedRuns = false,
+                     .ippUsbRuns = true},
+        PrinterWorld{.cupsBrowsedRuns = true, .ippUsbRuns = false},
         // A recorded reason keeps its kind and severity as written.
         withQueue([](Queue& q) {
             q.reasons = {StateReason::recorded("odd", ReasonSeverity::warning, "odd-error")};
@@ -242,6 +249,16 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].failedJobs: expected an integer but found an array"},
              {"/queues/1/jobsStoppedWithQueue", "1",
               "queues[1].jobsStoppedWithQueue: expected an integer but found a string"},
+             {"/cupsBrowsedRuns", 0, "cupsBrowsedRuns: expected a boolean but found a number"},
+             {"/ippUsbRuns", "yes", "ippUsbRuns: expected a boolean but found a string"},
+             {"/announced",
+              json::array({{{"name", "A"},
+                            {"makeAndModel", "B"},
+                            {"uuid", "C"},
+                            {"uri", "D"},
+                            {"driverless", true},
+                            {"onThisComputer", 1}}}),
+              "announced[0].onThisComputer: expected a boolean but found a number"},
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},
@@ -250,6 +267,8 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "printService: expected a string but found an object"},
              {"/queues/1/deviceFound", "yes",
               "queues[1].deviceFound: expected a boolean but found a string"},
+             {"/queues/1/paper", 4, "queues[1].paper: expected a string but found a number"},
+             {"/paper", true, "paper: expected a string but found a boolean"},
              {"/announced", json::object(), "announced: expected an array but found an object"},
              {"/announced", json::array({1}),
               "announced[0]: expected an object but found a number"},
@@ -323,6 +342,7 @@ TEST(Recording, WritesQueueFactsOnlyWhenTheyDifferFromTheirAbsence) {
              {"jobsWaitingForPassword", [](Queue& q) { q.jobsWaitingForPassword = 1; }, 1},
              {"failedJobs", [](Queue& q) { q.failedJobs = 2; }, 2},
              {"jobsStoppedWithQueue", [](Queue& q) { q.jobsStoppedWithQueue = 1; }, 1},
+             {"paper", [](Queue& q) { q.paper = "na_letter_8.5x11in"; }, "na_letter_8.5x11in"},
          }) {
         auto usual = json::parse(*Recording::encode(paperOut()));
         EXPECT_FALSE(usual["queues"][0].contains(c.key)) << c.key;
