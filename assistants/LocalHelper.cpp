@@ -54,12 +54,6 @@ const Row* rowOf(std::optional<Unavailability> reason) {
 }
 } // namespace
 
-std::optional<HelperError> LocalHelper::availability() {
-    if (auto row = rowOf(SystemLanguageModel::current()->unavailability()))
-        return HelperError::localUnavailable(row->phrase);
-    return std::nullopt;
-}
-
 namespace {
 std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     if (!row)
@@ -75,10 +69,6 @@ std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     return record;
 }
 } // namespace
-
-std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    return recordOf(rowOf(SystemLanguageModel::current()->unavailability()));
-}
 
 QCoro::Task<std::optional<LocalHelper::Unavailable>> LocalHelper::awaitUnavailable() {
     // Held for the whole look, so a model replaced meanwhile stays alive.
