@@ -1,9 +1,11 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
+#include "catalogue/Catalogue.h"
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
+#include "window/CatalogueTranslator.h"
 #include "tests/support/TemporaryInfo.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
@@ -329,6 +331,33 @@ class WindowTests : public QObject {
             names.contains(QString::fromStdString(shown->model().diagnosis()->status().headline)));
         // The checking row is gone, not merely hidden.
         QVERIFY(!names.contains(QStringLiteral("Having a look at your printer…")));
+    }
+
+    // Started in German, the window reads out German: the headline, the
+    // finding's fix button and the footer, all from the one catalogue.
+    void aScreenReaderHearsTheUsersLanguage() {
+        struct InGerman {
+            InGerman() { choose("de"); }
+            ~InGerman() { choose(nullptr); }
+            static void choose(const char* language) {
+                if (language)
+                    qputenv("LANGUAGE", language);
+                else
+                    qunsetenv("LANGUAGE");
+                Catalogue::useUsersLanguage(TONERWISE_LOCALE_DIR);
+            }
+        } german;
+        CatalogueTranslator::install();
+        auto shown = show("examples/paused-queue.json", Then::nothing);
+        QVERIFY(shown);
+        QStringList names, unnamed, headings;
+        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
+        for (const char* german : {"Etwas hält Ihren Druck auf.", "Das Drucken ist angehalten",
+                                   "Wieder drucken", "Erneut prüfen", "Es druckt immer noch nicht",
+                                   "Eine Frage stellen", "Zeigen, was ich geprüft habe"})
+            QVERIFY2(names.contains(QString::fromUtf8(german)), german);
+        for (const char* english : {"Printing is paused", "Start printing again", "Check again"})
+            QVERIFY2(!names.contains(QString::fromUtf8(english)), english);
     }
 
     void tabReachesEveryControlInReadingOrder_data() { states(); }
