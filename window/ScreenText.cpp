@@ -102,6 +102,8 @@ QString refused(const Fix& refused) {
 }
 
 QString refusedWithoutQuestion() {
+    // TRANSLATORS: under the button of a fix this account may not make, when
+    // only the print tools could make it and they cannot ask for a password
     return QString::fromUtf8(
         Catalogue::tr("I couldn't do that: this account isn't allowed to change printer settings, "
                       "and this is a change I can't ask for a password for. Whoever set up this "
@@ -109,6 +111,8 @@ QString refusedWithoutQuestion() {
 }
 
 QString unchanged() {
+    // TRANSLATORS: under the button of a fix, after the user closed the
+    // question for an administrator's password
     return QString::fromUtf8(Catalogue::tr("Nothing was changed."));
 }
 
