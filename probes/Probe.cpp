@@ -4,8 +4,10 @@
 #include "Daemons.h"
 #include "DeviceProbe.h"
 #include "DiscoveryProbe.h"
+#include "FirewallProbe.h"
 #include "LinkProbe.h"
 #include "PaperProbe.h"
+#include "RouteLookup.h"
 #include "UsbProbe.h"
 #include "rules/AutomaticSetUp.h"
 #include "rules/DeviceURI.h"
@@ -17,6 +19,10 @@
 namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
+    // The firewall is asked beside the print service: it is on this computer
+    // and sends nothing on the network.
+    auto firewall = std::async(std::launch::async,
+                               [] { return FirewallProbe::read(RouteLookup::internetInterface()); });
     auto printService = CupsProbe::read();
     PrinterWorld world{.link = LinkProbe::read(), .paper = PaperProbe::systemPaper()};
     std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
@@ -32,6 +38,7 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
         world.ippUsbRuns = Daemons::running("ipp-usb");
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
+        world.firewall = firewall.get();
         return world;
     }
     std::optional<std::string> name;
@@ -51,6 +58,7 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
     world.announced = std::move(survey.announced);
     if (target)
         target->deviceFound = found.get();
+    world.firewall = firewall.get();
     return world;
 }
 

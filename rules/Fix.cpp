@@ -35,6 +35,9 @@ std::string Fix::label() const {
                            ? Catalogue::tr("Use Letter paper")
                            : Catalogue::tr("Use A4 paper");
             },
+            [](const AllowDiscovery&) -> std::string {
+                return Catalogue::tr("Let printers be seen");
+            },
         },
         action);
 }
@@ -43,12 +46,19 @@ bool Fix::isDestructive() const {
     return is<CancelJobs>() || is<DeleteQueue>();
 }
 
+bool Fix::asksFirst() const {
+    return isDestructive() || is<AllowDiscovery>();
+}
+
 std::optional<std::string> Fix::reassurance() const {
     if (is<CancelJobs>())
         return "This throws away what was waiting to print. You can print it again afterwards.";
     if (is<DeleteQueue>())
         return "Nothing happens to your printer \u2014 this only removes the duplicate entry on "
                "this computer.";
+    if (is<AllowDiscovery>())
+        return Catalogue::tr("Your firewall will let through the messages printers send to say "
+                             "they're there, from now on. Nothing else about it changes.");
     return std::nullopt;
 }
 
