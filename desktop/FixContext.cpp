@@ -64,7 +64,7 @@ Context live(std::chrono::milliseconds toolLimit) {
         .printsWithoutDriver = PrinterAnswer::printsWithoutDriver,
         .namesDriverlessSetup = namesDriverlessSetupSoon,
         .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
-        .open = Workspace::open,
+        .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };
 }
 
@@ -89,7 +89,7 @@ Context recorded(const PrinterWorld& world) {
         .printsWithoutDriver = PrinterAnswer::isIppAddress,
         .namesDriverlessSetup = [](const std::string&) { return true; },
         .queueNames = [names = namesOf(world.queues)] { return names; },
-        .open = Workspace::open,
+        .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };
 }
 

@@ -39,6 +39,9 @@ class DiagnosisModel : public QObject {
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    // The address of the page the last fix could not open, for the user to
+    // copy; empty when there is none.
+    Q_PROPERTY(QString unopenedAddress READ unopenedAddress NOTIFY unopenedAddressChanged)
     // A fix that failed or was refused says so under the button that asked
     // for it, until the next fix or check.
     Q_PROPERTY(tonerwise::ScreenFixResult fixResult READ fixResult NOTIFY fixResultChanged)
@@ -101,6 +104,7 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void dismissConfirmation();
     Q_INVOKABLE void openStuck(bool atHelpers);
     Q_INVOKABLE void toggleEvidence();
+    Q_INVOKABLE void copyUnopenedAddress() const;
     // The still-stuck flow's "that worked": close it and look again.
     Q_INVOKABLE void recheck();
     Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
@@ -116,6 +120,7 @@ class DiagnosisModel : public QObject {
     const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
     bool permissionProblem() const { return permissionProblem_; }
+    const QString& unopenedAddress() const { return unopenedAddress_; }
     const ScreenFixResult& fixResult() const { return fixResult_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
@@ -143,6 +148,7 @@ class DiagnosisModel : public QObject {
     void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void unopenedAddressChanged();
     void fixResultChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
@@ -170,6 +176,7 @@ class DiagnosisModel : public QObject {
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message);
     void setPermissionProblem(bool value);
+    void setUnopenedAddress(QString address);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
     // `failure`: the reason of a fix that failed, the first of the facts while
@@ -180,6 +187,7 @@ class DiagnosisModel : public QObject {
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     bool permissionProblem_ = false;
+    QString unopenedAddress_;
     ScreenFixResult fixResult_;
     std::optional<std::string> failure_;
     QString fixRunning_;

@@ -1,7 +1,7 @@
-#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "probes/CupsProbe.h"
+#include "recordings/WholeFile.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/IppPrinter.h"
 #include "tests/support/OutcomePrinting.h"

@@ -12,6 +12,8 @@ inline void PrintTo(const Outcome& outcome, std::ostream* out) {
         *out << "success(\"" << success->message << "\")";
     else if (auto failed = outcome.as<Outcome::Failed>())
         *out << "failed(\"" << failed->reason << "\")";
+    else if (auto unopened = outcome.as<Outcome::Unopened>())
+        *out << "unopened(\"" << unopened->address << "\", \"" << unopened->reason << "\")";
     else
         *out << "notPermitted";
 }
