@@ -19,10 +19,12 @@
 namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
-    // The firewall is asked beside the print service: it is on this computer
-    // and sends nothing on the network.
-    auto firewall = std::async(std::launch::async,
-                               [] { return FirewallProbe::read(RouteLookup::internetInterface()); });
+    // The firewall matters only to what a browse sees, so it is asked only
+    // when one runs (no bus is touched otherwise), beside the print service.
+    std::future<std::optional<Firewall>> firewall;
+    if (std::holds_alternative<Allowed>(policy))
+        firewall = std::async(std::launch::async,
+                              [] { return FirewallProbe::read(RouteLookup::internetInterface()); });
     auto printService = CupsProbe::read();
     PrinterWorld world{.link = LinkProbe::read(), .paper = PaperProbe::systemPaper()};
     std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
@@ -38,7 +40,6 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
         world.ippUsbRuns = Daemons::running("ipp-usb");
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
-        world.firewall = firewall.get();
         return world;
     }
     std::optional<std::string> name;

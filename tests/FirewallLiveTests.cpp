@@ -60,15 +60,13 @@ TEST(FirewallLive, TheZoneOfTheDefaultRoutesInterfaceDecides) {
          }) {
         if (!command.empty())
             ASSERT_EQ(firewall.command(command).status, 0) << command.back();
-        auto dump = testing::tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"},
-                                             environment);
+        auto dump = testing::tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
         ASSERT_TRUE(dump.exited(0)) << describe(dump);
         EXPECT_EQ(firewallIn(dump), expected) << (command.empty() ? "" : command.back());
     }
     // Stopped, it is not there to ask (and this machine's ufw is off).
     firewall.stop();
-    auto dump =
-        testing::tonerwiseInside(network.networkNamespace(), {"--dump", "--offline"}, environment);
+    auto dump = testing::tonerwiseInside(network.networkNamespace(), {"--dump"}, environment);
     ASSERT_TRUE(dump.exited(0)) << describe(dump);
     EXPECT_EQ(firewallIn(dump), json());
 }
