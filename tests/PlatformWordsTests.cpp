@@ -173,6 +173,7 @@ class Texts {
                 [&](const Fixes::Outcome::Success& s) { add(where + " message", s.message); },
                 [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
                 [](const Fixes::Outcome::NotPermitted&) {},
+                [](const Fixes::Outcome::Cancelled&) {},
                 [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
             },
             outcome.result);

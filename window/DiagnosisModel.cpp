@@ -61,7 +61,7 @@ Status placeholderStatus() {
     return {
         .printerName = tr("Your printer"),
         .canPrint = false,
-        .headline = tr("Something is stopping your printing."),
+        .headline = stoppedHeadline(),
     };
 }
 
@@ -132,9 +132,14 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
                 failed->reason);
         else
             failedFix(failed->reason);
-    } else {
+    } else if (const auto* refused = outcome.as<Fixes::Outcome::NotPermitted>()) {
         setPermissionProblem(true);
-        setFixResult({.button = pressed, .text = ScreenText::refused(fix)});
+        setFixResult({.button = pressed,
+                      .text = refused->onlyByTool ? ScreenText::refusedWithoutQuestion()
+                                                  : ScreenText::refused(fix)});
+    } else {
+        // The user closed the password question: nothing went wrong either.
+        setFixResult({.button = pressed, .text = ScreenText::unchanged()});
     }
 }
 
