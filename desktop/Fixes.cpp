@@ -1,5 +1,6 @@
 #include "Fixes.h"
 
+#include "FirewallFix.h"
 #include "NetworkFixes.h"
 #include "PaperFix.h"
 #include "TestPage.h"
@@ -250,6 +251,7 @@ Outcome apply(const Fix& fix, const Context& context) {
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
             [&](const Fix::UsePaper& f) { return usePaper(context, f); },
+            [&](const Fix::AllowDiscovery& f) { return allowDiscovery(context.run, f); },
         },
         fix.action);
 }

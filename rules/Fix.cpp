@@ -56,12 +56,19 @@ std::string Fix::label() const {
                            ? Catalogue::tr("Use Letter paper")
                            : Catalogue::tr("Use A4 paper");
             },
+            [](const AllowDiscovery&) -> std::string {
+                return Catalogue::tr("Let printers be seen");
+            },
         },
         action);
 }
 
 bool Fix::isDestructive() const {
     return is<CancelJobs>() || is<DeleteQueue>();
+}
+
+bool Fix::asksFirst() const {
+    return isDestructive() || is<AllowDiscovery>();
 }
 
 std::optional<std::string> Fix::reassurance() const {
@@ -71,6 +78,9 @@ std::optional<std::string> Fix::reassurance() const {
     if (is<DeleteQueue>())
         return Catalogue::tr("Nothing happens to your printer \u2014 this only removes the "
                              "duplicate entry on this computer.");
+    if (is<AllowDiscovery>())
+        return Catalogue::tr("Your firewall will let through the messages printers send to say "
+                             "they're there, from now on. Nothing else about it changes.");
     return std::nullopt;
 }
 

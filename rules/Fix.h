@@ -94,10 +94,16 @@ struct Fix {
         bool operator==(const UsePaper&) const = default;
     };
 
-    using Action =
-        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
-                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
-                     AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper>;
+    // Lets multicast DNS into a firewalld zone, now and after a restart.
+    struct AllowDiscovery {
+        std::string zone;
+        bool operator==(const AllowDiscovery&) const = default;
+    };
+
+    using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
+                                FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
+                                AllowLocalNetwork, AcceptJobs, SetUpDriverless, ReleaseJobs,
+                                UseAddress, SetUpPrinter, UsePaper, AllowDiscovery>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -133,6 +139,8 @@ struct Fix {
         return {UsePaper{std::move(queue), std::move(media)}};
     }
 
+    static Fix allowDiscovery(std::string zone) { return {AllowDiscovery{std::move(zone)}}; }
+
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(action); }
 
@@ -140,7 +148,10 @@ struct Fix {
     std::string label() const;
     // Whether carrying it out throws something away (asks for confirmation first).
     bool isDestructive() const;
-    // Shown before a destructive fix; absent for every other one.
+    // Whether the user is asked before it runs: a destructive fix, and one
+    // that changes this computer's set-up for good (the firewall).
+    bool asksFirst() const;
+    // Shown before a fix that asks first; absent for every other one.
     std::optional<std::string> reassurance() const;
 
     bool operator==(const Fix&) const = default;

@@ -142,7 +142,7 @@ bool runsATool(const Fix& fix) {
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
            fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
-           fix.is<Fix::UsePaper>();
+           fix.is<Fix::UsePaper>() || fix.is<Fix::AllowDiscovery>();
 }
 
 // Every text gathered, each with where it came from.
@@ -270,13 +270,29 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     }
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
-    std::set<std::string> expectedKinds{
-        "no-printers",         "paused",        "stuck-jobs",          "not-answering",
-        "printer-off-network", "vpn-blocking",  "cannot-see-network",  "duplicate-",
-        "generic-driver-",     "supplies-low",  "print-service-down",  "discovery-unavailable",
-        "not-accepting",       "driver-failed", "held-jobs",           "needs-password",
-        "not-connected",       "printer-moved", "stopped-after-error", "automatic-queue-broken",
-        "usb-printer-taken",   "wrong-paper"};
+    std::set<std::string> expectedKinds{"no-printers",
+                                        "paused",
+                                        "stuck-jobs",
+                                        "not-answering",
+                                        "printer-off-network",
+                                        "vpn-blocking",
+                                        "cannot-see-network",
+                                        "duplicate-",
+                                        "generic-driver-",
+                                        "supplies-low",
+                                        "print-service-down",
+                                        "discovery-unavailable",
+                                        "not-accepting",
+                                        "driver-failed",
+                                        "held-jobs",
+                                        "needs-password",
+                                        "not-connected",
+                                        "printer-moved",
+                                        "stopped-after-error",
+                                        "automatic-queue-broken",
+                                        "usb-printer-taken",
+                                        "wrong-paper",
+                                        "firewall-blocks-discovery"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

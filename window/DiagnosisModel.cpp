@@ -175,7 +175,7 @@ void DiagnosisModel::press(int finding, ScreenAction::Kind kind) {
     if (!fix)
         return;
     const auto button = ScreenData::button(finding, kind);
-    if (fix->isDestructive()) {
+    if (fix->asksFirst()) {
         pendingButton_ = button;
         setPendingDestructiveFix(*fix);
     } else {
