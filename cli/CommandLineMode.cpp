@@ -102,13 +102,14 @@ std::string render(const Diagnosis& diagnosis) {
         }
     }
 
+    // Each line is ours; a line feed inside one came from data.
     std::string text;
     for (const auto& line : lines) {
         if (&line != &lines.front())
             text += '\n';
-        text += line;
+        text += TerminalText::onOneLine(line);
     }
-    return TerminalText::shown(text);
+    return text;
 }
 
 } // namespace tonerwise::CommandLineMode

@@ -1,10 +1,12 @@
 #include "Fixes.h"
 
+#include "KeptDriver.h"
 #include "NetworkFixes.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 #include "probes/PrinterAnswer.h"
 #include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
@@ -122,42 +124,35 @@ Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
         "It's printing now.");
 }
 
-// The print service builds the new setup in the background and, now and then,
-// keeps the old driver: the setup counts only once the queue names the new one.
-bool namesDriverlessSetup(const std::string& queue) {
-    using namespace std::chrono;
-    auto deadline = steady_clock::now() + seconds(8);
-    do {
-        auto now = PrinterAnswer::setting(queue);
-        if (now && now->makeAndModel.ends_with(" - IPP Everywhere"))
-            return true;
-        std::this_thread::sleep_for(milliseconds(200));
-    } while (steady_clock::now() < deadline);
-    return false;
+// The name a driver file gives itself ("*NickName:"), or empty.
+std::string nickName(const std::string& driver) {
+    constexpr std::string_view key = "*NickName:";
+    auto at = driver.find(key);
+    if (at == std::string::npos)
+        return {};
+    auto end = driver.find_first_of("\r\n", at);
+    return driver.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
 }
 
-Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
-    if (auto refused = refuseOptionLike(lpadmin, queue))
-        return *refused;
-    auto setting = PrinterAnswer::setting(queue);
-    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
-        std::string makeAndModel = setting ? setting->makeAndModel : "";
-        return findDriver(
-            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+// Whether the print service serves, within a while, a driver `wanted` accepts.
+// What it serves counts, not its make-and-model: after a change of driver
+// the print service may go on reporting the old one for good.
+bool servesSoon(const std::string& queue, const std::function<bool(const std::string&)>& wanted) {
+    using namespace std::chrono;
+    auto deadline = steady_clock::now() + seconds(20);
+    for (;;) {
+        if (auto served = PrinterAnswer::driverFile(queue); served && wanted(*served))
+            return true;
+        if (steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(200));
     }
-    const std::string success = "It's set up again. I'll send your waiting pages now.";
-    constexpr int attempts = 3;
-    bool done = false;
-    for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-        Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
-        if (!outcome.is<Outcome::Success>())
-            return outcome;
-        done = namesDriverlessSetup(queue);
-    }
-    if (!done)
-        return Outcome::failed(queue + ": still set up with its old driver after " +
-                               std::to_string(attempts) + " runs of lpadmin -m everywhere");
-    // A job the old driver stopped stays stopped until it is started afresh.
+}
+
+// Jobs the old driver stopped stay stopped until started afresh; held ones
+// are let go too.
+Outcome sendWhatWaited(const ToolRunner& run, const std::string& queue,
+                       const std::string& success) {
     Outcome restarted = letGo(
         run, queue,
         [](const JobListing::Job& job) {
@@ -168,6 +163,99 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
         return restarted;
     return letGo(
         run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+}
+
+// The old driver is kept before anything changes, and the replacement runs
+// once: a second run would overwrite the print service's own backup of it.
+Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lpadmin, queue))
+        return *refused;
+    auto setting = PrinterAnswer::setting(queue);
+    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
+        std::string makeAndModel = setting ? setting->makeAndModel : "";
+        return findDriver(
+            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+    }
+    auto old = PrinterAnswer::driverFile(queue);
+    if (!old)
+        return Outcome::failed(queue +
+                               ": the print service served no driver file to keep, so it was "
+                               "left as it is");
+    auto kept = KeptDriver::keep(queue, *old);
+    if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&kept))
+        return Outcome::failed(unkept->reason);
+    const std::string& keptPath = std::get<KeptDriver::Kept>(kept).path;
+    const std::string success = "It's set up again. I'll send your waiting pages now.";
+    Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+    if (!outcome.is<Outcome::Success>())
+        return outcome;
+    if (!servesSoon(queue, [](const std::string& served) {
+            return nickName(served).find("IPP Everywhere") != std::string::npos;
+        }))
+        return Outcome::failed(queue +
+                               ": still served its old driver after lpadmin -m everywhere; the "
+                               "old one is kept in " +
+                               keptPath);
+    Outcome sent = sendWhatWaited(run, queue, success);
+    if (!sent.is<Outcome::Success>())
+        return sent;
+    return Outcome::success(success, Fix::restoreDriver(queue, keptPath));
+}
+
+Outcome restoreDriver(const ToolRunner& run, const Fix::RestoreDriver& fix) {
+    if (auto refused = refuseOptionLike(lpadmin, fix.queue))
+        return *refused;
+    auto kept = fix.file.starts_with('/') ? KeptDriver::read(fix.file) : std::nullopt;
+    if (!kept)
+        return Outcome::failed(fix.file + ": the kept printer software could not be read");
+    const std::string success = Catalogue::tr("The old printer software is back.");
+    Outcome outcome = run(lpadmin, {"-p", fix.queue, "-P", fix.file}, success);
+    if (!outcome.is<Outcome::Success>())
+        return outcome;
+    if (!servesSoon(fix.queue,
+                    [&](const std::string& served) { return nickName(served) == nickName(*kept); }))
+        return Outcome::failed(fix.queue + ": not serving " + fix.file + " after lpadmin -P");
+    return outcome;
+}
+
+// The address the queue prints to now, kept so that the fix can be undone.
+std::optional<std::string> currentAddress(const std::string& queue) {
+    auto setting = PrinterAnswer::setting(queue);
+    if (!setting || setting->deviceURI.empty())
+        return std::nullopt;
+    return setting->deviceURI;
+}
+
+Outcome pointAt(const ToolRunner& run, const std::string& queue, const std::string& uri,
+                const std::string& success, const std::optional<std::string>& old) {
+    if (auto refused = refuseNetworkURI(uri))
+        return *refused;
+    Outcome outcome = runOnQueue(run, lpadmin, queue, {"-p", queue, "-v", uri}, success);
+    if (!outcome.is<Outcome::Success>() || !old)
+        return outcome;
+    return Outcome::success(success, Fix::restoreAddress(queue, *old));
+}
+
+Outcome useOtherPrinter(const ToolRunner& run, const Fix::UseOtherPrinter& fix) {
+    auto old = currentAddress(fix.queue);
+    if (!old)
+        return Outcome::failed(fix.queue +
+                               ": its address could not be read to keep, so it was left as it is");
+    // TRANSLATORS: after a queue was pointed at another printer; {printer} is
+    // that printer's announced name, {address} where the user's printer was.
+    return pointAt(run, fix.queue, fix.uri,
+                   Catalogue::fill(Catalogue::tr("Your printing goes to {printer} now. I've kept "
+                                                 "the old address, {address}, in case you want it "
+                                                 "back."),
+                                   {{"printer", fix.printerName}, {"address", fix.oldAddress}}),
+                   old);
+}
+
+Outcome restoreAddress(const ToolRunner& run, const Fix::RestoreAddress& fix) {
+    if (fix.uri.empty() || fix.uri.starts_with('-'))
+        return Outcome::failed(fix.uri + ": not passed to " + lpadmin + ", not an address");
+    return runOnQueue(run, lpadmin, fix.queue, {"-p", fix.queue, "-v", fix.uri},
+                      Catalogue::tr("It's back at its old address."));
 }
 
 } // namespace
@@ -229,12 +317,13 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
             [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
             [&](const Fix::UseAddress& f) {
-                if (auto refused = refuseNetworkURI(f.uri))
-                    return *refused;
-                return runOnQueue(run, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
-                                  "Found it. Try printing again.");
+                return pointAt(run, f.queue, f.uri, "Found it. Try printing again.",
+                               currentAddress(f.queue));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
+            [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(run, f); },
+            [&](const Fix::RestoreAddress& f) { return restoreAddress(run, f); },
+            [&](const Fix::RestoreDriver& f) { return restoreDriver(run, f); },
         },
         fix.action);
 }

@@ -1,15 +1,20 @@
 // What carrying out a fix came to, in one plain outcome.
 #pragma once
 
+#include "rules/Fix.h"
+
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace tonerwise::Fixes {
 
 struct Outcome {
-    // Carried out; the message (possibly empty) is shown to the user.
+    // Carried out; the message (possibly empty) is shown to the user, with
+    // the fix that puts back what this one replaced, when there is one.
     struct Success {
         std::string message;
+        std::optional<Fix> putBack;
         bool operator==(const Success&) const = default;
     };
     // Did not work; the reason is raw evidence.
@@ -24,7 +29,10 @@ struct Outcome {
 
     std::variant<Success, Failed, NotPermitted> result;
 
-    static Outcome success(std::string message) { return {Success{std::move(message)}}; }
+    static Outcome success(std::string message) { return {Success{std::move(message), {}}}; }
+    static Outcome success(std::string message, Fix putBack) {
+        return {Success{std::move(message), std::move(putBack)}};
+    }
     static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
     static Outcome notPermitted() { return {NotPermitted{}}; }
 

@@ -34,11 +34,14 @@ struct Collected {
 
 void keepResolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
                   const char* name, const char* type, const char* domain, const char*,
-                  const AvahiAddress*, uint16_t, AvahiStringList* txt, AvahiLookupResultFlags,
-                  void* userdata) {
+                  const AvahiAddress* address, uint16_t, AvahiStringList* txt,
+                  AvahiLookupResultFlags, void* userdata) {
     if (event != AVAHI_RESOLVER_FOUND || !name || !type || !domain)
         return;
     Resolved one{.name = name, .type = type, .domain = domain};
+    char numeric[AVAHI_ADDRESS_STR_MAX] = "";
+    if (address && avahi_address_snprint(numeric, sizeof numeric, address))
+        one.address = numeric;
     for (AvahiStringList* item = txt; item; item = avahi_string_list_get_next(item))
         one.txt.emplace_back(reinterpret_cast<const char*>(avahi_string_list_get_text(item)),
                              avahi_string_list_get_size(item));

@@ -66,11 +66,14 @@ json encodeQueue(const Queue& queue) {
 }
 
 json encodeAnnounced(const Announced& printer) {
-    return {{"name", printer.name},
-            {"makeAndModel", printer.makeAndModel},
-            {"uuid", printer.uuid},
-            {"uri", printer.uri},
-            {"driverless", printer.driverless}};
+    json out = {{"name", printer.name},
+                {"makeAndModel", printer.makeAndModel},
+                {"uuid", printer.uuid},
+                {"uri", printer.uri},
+                {"driverless", printer.driverless}};
+    if (!printer.address.empty())
+        out["address"] = printer.address;
+    return out;
 }
 
 json encodeDiscovery(const Discovery& discovery) {
@@ -318,6 +321,7 @@ Announced decodeAnnounced(const Object& object) {
         .uuid = object.string("uuid"),
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
+        .address = object.optionalString("address").value_or(""),
     };
 }
 

@@ -122,6 +122,7 @@ struct Announced {
     std::string uuid;         // its TXT "UUID"; empty when it gave none
     std::string uri;          // the dnssd:// URI the print service uses for it
     bool driverless = false;  // prints IPP Everywhere or AirPrint raster
+    std::string address;      // the numeric address it resolved to; empty when unknown
     bool operator==(const Announced&) const = default;
 };
 

@@ -68,6 +68,9 @@ DiagnosisModel::DiagnosisModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 QCoro::Task<> DiagnosisModel::checkNow() {
+    // What the fix changes would be half seen; it looks again once it worked.
+    if (!fixRunning_.isEmpty())
+        co_return;
     setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
     // Collection never fails by design; anything that escapes it (memory, a
@@ -112,7 +115,7 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         co_return;
     }
     if (const auto* success = outcome.as<Fixes::Outcome::Success>()) {
-        setLastAction(success->message);
+        setLastAction(success->message, success->putBack);
         co_await checkNow();
     } else if (const auto* failed = outcome.as<Fixes::Outcome::Failed>()) {
         setLastAction(std::nullopt);
@@ -154,12 +157,17 @@ void DiagnosisModel::press(int finding, ScreenAction::Kind kind) {
     if (!fix)
         return;
     const auto button = ScreenData::button(finding, kind);
-    if (fix->isDestructive()) {
+    if (fix->asksFirst()) {
         pendingButton_ = button;
         setPendingDestructiveFix(*fix);
     } else {
         perform(*fix, button);
     }
+}
+
+void DiagnosisModel::putBack() {
+    if (lastPutBack_ && fixRunning_.isEmpty())
+        perform(*lastPutBack_, QStringLiteral("putBack"));
 }
 
 void DiagnosisModel::sayItIsOn() {
@@ -220,7 +228,7 @@ DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
         next.others.push_back(ScreenData::finding(finding, position++, userSaysItIsOn_));
     for (const auto& finding : shown->all()) {
         for (const auto& line : finding.evidence)
-            next.allEvidence.push_back(QString::fromStdString(line));
+            next.allEvidence.push_back(ScreenData::fromData(line));
     }
     return next;
 }
@@ -242,7 +250,11 @@ void DiagnosisModel::showPhase() {
 }
 
 QString DiagnosisModel::actionMessage() const {
-    return QString::fromStdString(lastAction_.value_or(""));
+    return ScreenData::fromData(lastAction_.value_or(""));
+}
+
+QString DiagnosisModel::putBackLabel() const {
+    return lastPutBack_ ? ScreenData::fromData(lastPutBack_->label()) : QString();
 }
 
 QString DiagnosisModel::confirmTitle() const {
@@ -250,14 +262,14 @@ QString DiagnosisModel::confirmTitle() const {
 }
 
 QString DiagnosisModel::confirmLabel() const {
-    return pendingDestructiveFix_ ? QString::fromStdString(pendingDestructiveFix_->label())
+    return pendingDestructiveFix_ ? ScreenData::fromData(pendingDestructiveFix_->label())
                                   : QString();
 }
 
 QString DiagnosisModel::confirmMessage() const {
     auto reassurance =
         pendingDestructiveFix_ ? pendingDestructiveFix_->reassurance() : std::nullopt;
-    return QString::fromStdString(reassurance.value_or(""));
+    return ScreenData::fromData(reassurance.value_or(""));
 }
 
 const Diagnosis* DiagnosisModel::diagnosis() const {
@@ -275,8 +287,9 @@ void DiagnosisModel::setPhase(Phase phase) {
     showPhase();
 }
 
-void DiagnosisModel::setLastAction(std::optional<std::string> message) {
-    if (changed(lastAction_, std::move(message)))
+void DiagnosisModel::setLastAction(std::optional<std::string> message, std::optional<Fix> putBack) {
+    bool movedOn = changed(lastAction_, std::move(message));
+    if (changed(lastPutBack_, std::move(putBack)) || movedOn)
         emit lastActionChanged();
 }
 

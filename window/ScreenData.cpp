@@ -2,6 +2,7 @@
 
 #include "MarkerColour.h"
 #include "ScreenText.h"
+#include "cli/TerminalText.h"
 #include "rules/Supplies.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ namespace tonerwise::ScreenData {
 namespace {
 
 QString text(const std::string& s) {
-    return QString::fromStdString(s);
+    return fromData(s);
 }
 
 // Guidance is read, not pressed, and looking again is the footer's job.
@@ -43,6 +44,10 @@ QList<ScreenAction> actions(const Finding& finding, int position, bool itsOnPres
 }
 
 } // namespace
+
+QString fromData(const std::string& text) {
+    return QString::fromStdString(TerminalText::onOneLine(text));
+}
 
 ScreenStatus status(const Status& status) {
     return {

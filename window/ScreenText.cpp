@@ -1,5 +1,7 @@
 #include "ScreenText.h"
 
+#include "ScreenData.h"
+
 #include <QCoreApplication>
 
 namespace tonerwise::ScreenText {
@@ -30,8 +32,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
         return tr("Throw away everything waiting to print?");
     if (const auto* remove = pending->as<Fix::DeleteQueue>())
         return tr("Delete the duplicate listing for \u201c%1\u201d?")
-            .arg(QString::fromStdString(remove->displayName));
-    return QString::fromStdString(pending->label());
+            .arg(ScreenData::fromData(remove->displayName));
+    return ScreenData::fromData(pending->label());
 }
 
 QString levelText(std::optional<std::int64_t> level) {

@@ -142,12 +142,12 @@ class Listener {
 TEST(AddressProbe, AnswersWhenAConnectionOpens) {
     Listener listener;
     DeviceURI::Endpoint at{"127.0.0.1", listener.port()};
-    EXPECT_TRUE(AddressProbe::answers(at));
+    EXPECT_EQ(AddressProbe::answers(at), true);
     EXPECT_EQ(DeviceProbe::found("socket://127.0.0.1:" + std::to_string(listener.port()), "/"),
               true);
     listener.stop();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(AddressProbe::answers(at));
+    EXPECT_EQ(AddressProbe::answers(at), false);
     EXPECT_EQ(DeviceProbe::found("ipp://127.0.0.1:" + std::to_string(at.port) + "/ipp/print", "/"),
               false);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "a refusal is an answer at once";
@@ -161,15 +161,18 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
         {"Office Laser",
          "_ipps._tcp",
          "local",
-         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"}},
+         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         "192.0.2.9"},
         {"Office Laser",
          "_ipp._tcp",
          "local",
-         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"}},
+         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         "fe80::1"},
         {"Office Laser",
          "_ipp._tcp",
          "local", // again, on another interface
-         {"ty=Acme Laser 100", "UUID=0a1b-22"}},
+         {"ty=Acme Laser 100", "UUID=0a1b-22"},
+         "192.0.2.7"},
         {"Büro (2)", "_ipps._tcp", "local.", {"ty=Acme Jet", "pdl=image/PWG-Raster"}},
         {"Airy", "_ipp._tcp", "local", {"URF=W8,SRGB24", "pdl=application/pdf", "uuid=x"}},
         {"Old", "_ipp._tcp", "local", {"ty=Acme Old", "pdl=application/postscript,image/urfx"}},
@@ -181,7 +184,7 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
             {"Airy", "", "x", "dnssd://Airy._ipp._tcp.local/?uuid=x", true},
             {"Büro (2)", "Acme Jet", "", "dnssd://B%C3%BCro%20%282%29._ipps._tcp.local/", true},
             {"Office Laser", "Acme Laser 100", "0a1b-22",
-             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true},
+             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, "192.0.2.7"},
             {"Old", "Acme Old", "", "dnssd://Old._ipp._tcp.local/", false},
         }));
 }
