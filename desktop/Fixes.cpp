@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -149,6 +150,21 @@ bool servesSoon(const std::string& queue, const std::function<bool(const std::st
     }
 }
 
+// Whether the queue's make-and-model moves on from `old` within a few seconds.
+bool takesUp(const std::string& queue, const std::string& old) {
+    using namespace std::chrono;
+    if (old.ends_with(" - IPP Everywhere"))
+        return true;
+    auto deadline = steady_clock::now() + seconds(4);
+    for (;;) {
+        if (auto now = PrinterAnswer::setting(queue); now && now->makeAndModel != old)
+            return true;
+        if (steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(milliseconds(200));
+    }
+}
+
 // Jobs the old driver stopped stay stopped until started afresh; held ones
 // are let go too.
 Outcome sendWhatWaited(const ToolRunner& run, const std::string& queue,
@@ -196,6 +212,25 @@ Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
                                ": still served its old driver after lpadmin -m everywhere; the "
                                "old one is kept in " +
                                keptPath);
+    // Now and then the print service writes the new driver but goes on
+    // running the old one, whose make-and-model it keeps reporting: handing
+    // it the driver it serves makes it take the driver up.
+    if (!takesUp(queue, setting->makeAndModel)) {
+        auto built = PrinterAnswer::driverFile(queue);
+        auto scratch = built ? KeptDriver::keep(queue + "-built-in", *built)
+                             : std::variant<KeptDriver::Kept, KeptDriver::Unkept>(
+                                   KeptDriver::Unkept{queue + ": no driver served"});
+        if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&scratch))
+            return Outcome::failed(unkept->reason + "; the old driver is kept in " + keptPath);
+        const std::string builtPath = std::get<KeptDriver::Kept>(scratch).path;
+        Outcome loaded = run(lpadmin, {"-p", queue, "-P", builtPath}, success);
+        std::filesystem::remove(builtPath);
+        if (!loaded.is<Outcome::Success>())
+            return loaded;
+        if (!takesUp(queue, setting->makeAndModel))
+            return Outcome::failed(queue + ": still runs its old driver; the old one is kept in " +
+                                   keptPath);
+    }
     Outcome sent = sendWhatWaited(run, queue, success);
     if (!sent.is<Outcome::Success>())
         return sent;
