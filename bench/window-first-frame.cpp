@@ -4,7 +4,7 @@
 // LAUNCHED_NS: the wall clock in nanoseconds just before this program was
 // started. Prints the milliseconds since then, the peak resident size in KiB
 // after that frame, and the renderer that drew it.
-#include "cli/RecordingFile.h"
+#include "recordings/RecordingFile.h"
 #include "window/TonerwiseApp.h"
 
 #include <QGuiApplication>

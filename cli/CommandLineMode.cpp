@@ -1,22 +1,23 @@
 #include "CommandLineMode.h"
 
-#include "LiveModes.h"
-#include "RecordingFile.h"
 #include "StandardStreams.h"
-#include "TerminalText.h"
+#include "rules/TerminalText.h"
 #include "Usage.h"
+#include "recordings/RecordingFile.h"
 #include "rules/Rules.h"
 
 #include <algorithm>
 
 namespace tonerwise::CommandLineMode {
 
-bool run(const std::vector<std::string>& arguments) {
+bool run(const std::vector<std::string>& arguments, const LiveModes& live) {
     if (arguments.empty())
         return false;
     const std::string& mode = arguments.front();
     if (mode == "--dump") {
-        dump(std::find(arguments.begin(), arguments.end(), "--offline") != arguments.end());
+        live(std::find(arguments.begin(), arguments.end(), "--offline") != arguments.end()
+                 ? LiveMode::offlineDump
+                 : LiveMode::dump);
         return true;
     }
     if (mode == "--replay") {
@@ -26,7 +27,7 @@ bool run(const std::vector<std::string>& arguments) {
         return true;
     }
     if (mode == "--check") {
-        check();
+        live(LiveMode::check);
         return true;
     }
     if (mode == "--help" || mode == "--version") {
@@ -34,30 +35,6 @@ bool run(const std::vector<std::string>& arguments) {
         return true;
     }
     return false;
-}
-
-namespace {
-
-// Ends the process when no world came back: one line on standard error,
-// nothing on standard output.
-PrinterWorld collectedOrExit(const Probe::DiscoveryPolicy& policy) {
-    auto collected = LiveModes::collect(policy);
-    if (const auto* uncollected = std::get_if<LiveModes::Uncollected>(&collected))
-        StandardStreams::exitWith(1, "couldn't look at this computer: " + uncollected->reason);
-    return std::move(std::get<PrinterWorld>(collected));
-}
-
-} // namespace
-
-void check() {
-    StandardStreams::printLine(render(Rules::diagnose(collectedOrExit(Probe::Allowed{}))));
-}
-
-void dump(bool replayable) {
-    auto policy = replayable ? Probe::DiscoveryPolicy{Probe::Skip{"--offline"}}
-                             : Probe::DiscoveryPolicy{Probe::Allowed{}};
-    if (!LiveModes::writeRecording(collectedOrExit(policy)))
-        StandardStreams::exitWith(1);
 }
 
 void replay(const std::string& path) {

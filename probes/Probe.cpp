@@ -14,10 +14,11 @@ namespace tonerwise::Probe {
 PrinterWorld world(const DiscoveryPolicy& policy) {
     auto printService = CupsProbe::read();
     PrinterWorld world{.link = LinkProbe::read()};
-    std::visit(
-        Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
-                   [&](CupsProbe::Unanswered& why) { world.printService = std::move(why.reason); }},
-        printService);
+    std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
+                          [&](CupsProbe::Unanswered& why) {
+                              world.printServiceUnanswered = std::move(why.reason);
+                          }},
+               printService);
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
         return world;
@@ -40,6 +41,18 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
     if (target)
         target->deviceFound = found.get();
     return world;
+}
+
+std::variant<PrinterWorld, Uncollected> collect(const DiscoveryPolicy& policy) {
+    // Collection never fails by design; anything that escapes it (memory,
+    // threads that cannot start inside it) means there is no world.
+    try {
+        return world(policy);
+    } catch (const std::exception& error) {
+        return Uncollected{error.what()};
+    } catch (...) {
+        return Uncollected{"unknown failure"};
+    }
 }
 
 } // namespace tonerwise::Probe

@@ -28,4 +28,14 @@ constexpr double discoveryTimeout = 4.0;
 // thread that must stay responsive.
 PrinterWorld world(const DiscoveryPolicy& policy);
 
+// Why collection gave no world.
+struct Uncollected {
+    std::string reason;
+    bool operator==(const Uncollected&) const = default;
+};
+
+// world(), or the reason there is none when the machine itself failed. Blocks
+// as world() does; whoever must stay responsive runs it on a thread of its own.
+std::variant<PrinterWorld, Uncollected> collect(const DiscoveryPolicy& policy);
+
 } // namespace tonerwise::Probe

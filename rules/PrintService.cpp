@@ -5,7 +5,7 @@ namespace tonerwise::Rules::families {
 // Nothing else can be judged while the print service itself is away: not even
 // whether any printer is set up.
 std::vector<Finding> printService(const PrinterWorld& world) {
-    if (!world.printService)
+    if (!world.printServiceUnanswered)
         return {};
     return {
         {.id = "print-service-down",
@@ -16,7 +16,7 @@ std::vector<Finding> printService(const PrinterWorld& world) {
          .detail =
              "Nothing can print until it's back. Restarting the computer usually starts it again; "
              "if it doesn't, whoever looks after this computer can switch it back on.",
-         .evidence = {*world.printService},
+         .evidence = {*world.printServiceUnanswered},
          .fix = Fix::lookAgain()}};
 }
 

@@ -369,8 +369,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
         {"discovery", encodeDiscovery(world.discovery)},
         {"link", {{"kind", rawValue(world.link.kind)}, {"vpnActive", world.link.vpnActive}}},
     };
-    if (world.printService)
-        document["printService"] = *world.printService;
+    if (world.printServiceUnanswered)
+        document["printService"] = *world.printServiceUnanswered;
     if (!world.announced.empty()) {
         json announced = json::array();
         for (const auto& printer : world.announced)
@@ -397,7 +397,7 @@ PrinterWorld decode(std::string_view text) {
         .queues = root.objects("queues", decodeQueue),
         .discovery = decodeDiscovery(root.object("discovery")),
         .link = decodeLink(root.object("link")),
-        .printService = root.optionalString("printService"),
+        .printServiceUnanswered = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
     };
 }

@@ -108,7 +108,7 @@ Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t o
 Diagnosis diagnose(const PrinterWorld& world) {
     // Without an answer from the print service, no queues says nothing about
     // whether any printer is set up.
-    if (world.queues.empty() && !world.printService)
+    if (world.queues.empty() && !world.printServiceUnanswered)
         return noPrinters(world);
 
     std::vector<Finding> findings;

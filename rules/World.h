@@ -132,7 +132,7 @@ struct PrinterWorld {
     Link link;
     // Why the print service could not be asked (no connection, no answer), in
     // technical words; absent when it answered, with or without queues.
-    std::optional<std::string> printService;
+    std::optional<std::string> printServiceUnanswered;
     std::vector<Announced> announced; // in name order
 
     // The first queue marked default, else the first queue; none without queues.

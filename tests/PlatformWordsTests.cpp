@@ -4,7 +4,7 @@
 #include "assistants/HelperPrompt.h"
 #include "assistants/LocalHelper.h"
 #include "cli/CommandLineMode.h"
-#include "cli/WholeFile.h"
+#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"

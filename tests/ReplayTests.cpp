@@ -80,7 +80,7 @@ TEST_F(ReplayTest, OnlyAnExactFirstArgumentSelectsAMode) {
     }
 }
 
-TEST_F(ReplayTest, NeverLoadsTheWindowToolkit) {
+TEST_F(ReplayTest, LoadsNeitherTheWindowToolkitNorThePrintServicesLibraries) {
     auto path = write("world.json", noPrinters);
     ProgramRun run{.arguments = {"--replay", path}};
     run.environment.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
@@ -90,7 +90,8 @@ TEST_F(ReplayTest, NeverLoadsTheWindowToolkit) {
     EXPECT_EQ(result.out, noPrintersText);
     // The loader names every library it opens.
     EXPECT_NE(result.err.find("libc.so"), std::string::npos) << result.err;
-    for (const char* library : {"libQt6Gui", "libQt6Quick", "libQt6Core", "tonerwise-window"})
+    for (const char* library : {"libQt6Gui", "libQt6Quick", "libQt6Core", "tonerwise-window",
+                                "tonerwise-live", "libcups", "libavahi", "libmnl", "libdbus"})
         EXPECT_EQ(result.err.find(library), std::string::npos) << library;
 }
 

@@ -255,17 +255,24 @@ TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
 
 // The line about the display comes from the window's library: the program
 // found it, installed as in the build tree.
-TEST(Window, TheInstalledProgramFindsItsWindowLibrary) {
+TEST(Window, TheInstalledProgramFindsItsLibraries) {
     auto prefix = harness::makeTemporaryFolder("tonerwise-install-XXXXXX");
     auto installed =
         harness::runToEnd({"cmake", "--install", TONERWISE_BUILD_DIR, "--prefix", prefix.string()});
     auto result = testing::runProgram(
         (prefix / "bin/tonerwise").string(),
         {.environment = {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}});
+    // And the live modes' library: a recording, with no print service to ask.
+    auto dump = testing::runProgram(
+        (prefix / "bin/tonerwise").string(),
+        {.arguments = {"--dump", "--offline"},
+         .environment = {.set = {{"CUPS_SERVER", "/nonexistent/tonerwise/cups.sock"}}}});
     std::filesystem::remove_all(prefix);
     ASSERT_EQ(installed.status, 0) << installed.output;
     EXPECT_TRUE(result.exited(1)) << testing::describe(result);
     EXPECT_EQ(result.err, noDisplayLine);
+    EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
+    EXPECT_TRUE(dump.out.starts_with("{")) << dump.out;
 }
 
 TEST(Window, AReplayThatIsNotARecordingStopsBeforeAnyWindow) {

@@ -1,3 +1,4 @@
+#include "LiveLibrary.h"
 #include "WindowLibrary.h"
 #include "cli/CommandLineMode.h"
 
@@ -6,9 +7,10 @@
 
 int main(int argc, char** argv) {
     // The mode is chosen before anything else starts: the headless modes never
-    // bring up the window toolkit.
+    // bring up the window toolkit, and only the live ones the print service's
+    // and the network's libraries.
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (tonerwise::CommandLineMode::run(arguments))
+    if (tonerwise::CommandLineMode::run(arguments, tonerwise::LiveLibrary::run))
         return 0;
     return tonerwise::WindowLibrary::run(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "MarkerColour.h"
 #include "ScreenData.h"
 #include "ScreenText.h"
+#include "rules/Overloaded.h"
 #include "rules/Rules.h"
 
 #include <QCoreApplication>
@@ -73,21 +74,14 @@ QCoro::Task<> DiagnosisModel::checkNow() {
         co_return;
     setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
-    // Collection never fails by design; anything that escapes it (memory, a
-    // thread that cannot start) means there is no world to diagnose.
-    std::optional<PrinterWorld> world;
-    std::string problem;
-    try {
-        world = co_await services_.collect();
-    } catch (const std::exception& error) {
-        problem = error.what();
-    } catch (...) {
-        problem = "unknown failure";
-    }
+    auto collected = co_await services_.collect();
     // The window may have closed while the world was collected.
     if (!self)
         co_return;
-    setPhase(Ready{world ? Rules::diagnose(*world) : couldNotLook(problem)});
+    setPhase(Ready{std::visit(
+        Overloaded{[](const PrinterWorld& world) { return Rules::diagnose(world); },
+                   [](const Probe::Uncollected& why) { return couldNotLook(why.reason); }},
+        collected)});
 }
 
 QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {

@@ -2,8 +2,8 @@
 
 #include "MarkerColour.h"
 #include "ScreenText.h"
-#include "cli/TerminalText.h"
 #include "rules/Supplies.h"
+#include "rules/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>

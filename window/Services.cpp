@@ -6,6 +6,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace tonerwise {
@@ -17,9 +18,11 @@ namespace {
 std::atomic<int> running{0};
 
 // Not the global thread pool: Qt waits for that one at exit, and a browse
-// takes seconds, a tool up to its time limit. A thread that cannot start, or
-// work that throws, ends the future with the exception.
-template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
+// takes seconds, a tool up to its time limit. Work that throws ends the future
+// with the exception; a thread that cannot start, with what `unstarted` makes
+// of the reason.
+template <class Result, class Work, class Unstarted>
+QFuture<Result> onItsOwnThread(Work work, Unstarted unstarted) {
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     auto future = promise->future();
@@ -37,9 +40,9 @@ template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
             run();
             --running;
         }).detach();
-    } catch (...) {
+    } catch (const std::system_error& error) {
         --running;
-        promise->setException(std::current_exception());
+        unstarted(*promise, error);
         promise->finish();
     }
     return future;
@@ -48,12 +51,21 @@ template <class Result, class Work> QFuture<Result> onItsOwnThread(Work work) {
 } // namespace
 
 Services make(std::chrono::milliseconds toolLimit) {
-    return {
-        [] { return onItsOwnThread<PrinterWorld>([] { return Probe::world(Probe::Allowed{}); }); },
-        [toolLimit](const Fix& fix) {
-            return onItsOwnThread<Fixes::Outcome>(
-                [fix, toolLimit] { return Fixes::apply(fix, toolLimit); });
-        }};
+    return {[] {
+                using Collected = Services::Collected;
+                return onItsOwnThread<Collected>(
+                    [] { return Probe::collect(Probe::Allowed{}); },
+                    [](QPromise<Collected>& promise, const std::system_error& error) {
+                        promise.addResult(Collected{Probe::Uncollected{error.what()}});
+                    });
+            },
+            [toolLimit](const Fix& fix) {
+                return onItsOwnThread<Fixes::Outcome>(
+                    [fix, toolLimit] { return Fixes::apply(fix, toolLimit); },
+                    [](QPromise<Fixes::Outcome>& promise, const std::system_error&) {
+                        promise.setException(std::current_exception());
+                    });
+            }};
 }
 
 bool working() {
@@ -67,7 +79,9 @@ namespace ReplayServices {
 Services make(PrinterWorld world) {
     auto pretendToRun = [](const std::string&, const std::vector<std::string>&,
                            const std::string& success) { return Fixes::Outcome::success(success); };
-    return {[world = std::move(world)] { return QtFuture::makeReadyFuture(world); },
+    return {[world = std::move(world)] {
+                return QtFuture::makeReadyFuture(Services::Collected(world));
+            },
             [pretendToRun](const Fix& fix) {
                 return QtFuture::makeReadyFuture(Fixes::apply(fix, pretendToRun));
             }};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/Fixes.h"
+#include "probes/Probe.h"
 #include "rules/Fix.h"
 #include "rules/World.h"
 
@@ -11,14 +12,15 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace tonerwise {
 
 struct Services {
-    // Starts collecting a world; the future may finish on any thread. It
-    // finishes with a world, or with the exception that kept collection from
-    // producing one.
-    std::function<QFuture<PrinterWorld>()> collect;
+    // A world, or the reason there is none.
+    using Collected = std::variant<PrinterWorld, Probe::Uncollected>;
+    // Starts collecting a world; the future may finish on any thread.
+    std::function<QFuture<Collected>()> collect;
     // Starts carrying out a fix; the future may finish on any thread, with
     // the fix's outcome.
     std::function<QFuture<Fixes::Outcome>(const Fix&)> apply;

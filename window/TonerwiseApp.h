@@ -3,7 +3,7 @@
 
 #include "DiagnosisModel.h"
 #include "Services.h"
-#include "cli/RecordingFile.h"
+#include "recordings/RecordingFile.h"
 #include "stuck/StuckFlowMaker.h"
 
 #include <QVariantMap>

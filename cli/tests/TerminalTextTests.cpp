@@ -1,5 +1,5 @@
 #include "cli/CommandLineMode.h"
-#include "cli/TerminalText.h"
+#include "rules/TerminalText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/WholeFile.h"
+#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "probes/CupsProbe.h"

@@ -52,7 +52,7 @@ TEST(Engine, PrintServiceAwayComesFirst) {
                        std::nullopt};
     PrinterWorld world{.discovery = SawNothing{},
                        .link = {LinkKind::wifi, true},
-                       .printService =
+                       .printServiceUnanswered =
                            "cannot connect to the print service at /run/cups/cups.sock"};
     EXPECT_EQ(diagnose(world),
               Diagnosis(Status{"No printer", "", false, "Something is stopping your printing.", ""},

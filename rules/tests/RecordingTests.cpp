@@ -85,7 +85,7 @@ TEST(Recording, WritesSortedPrettyDocumentWithOneLineFeed) {
 
 TEST(Recording, WritesWhyThePrintServiceCouldNotBeAsked) {
     PrinterWorld world{.discovery = SawNothing{},
-                       .printService =
+                       .printServiceUnanswered =
                            "cannot connect to the print service at /run/cups/cups.sock"};
     EXPECT_EQ(Recording::encode(world), R"({
   "discovery": {
@@ -301,7 +301,7 @@ TEST(Recording, ReadsNullAsAbsentOnlyForOptionalKeys) {
     world = Recording::decode(exampleWith("/queues/0/markers/0/level", nullptr));
     EXPECT_EQ(world.queues[0].markers[0].level, std::nullopt);
     world = Recording::decode(exampleWith("/printService", nullptr));
-    EXPECT_EQ(world.printService, std::nullopt);
+    EXPECT_EQ(world.printServiceUnanswered, std::nullopt);
     world = Recording::decode(exampleWith("/queues/0/deviceFound", nullptr));
     EXPECT_EQ(world.queues[0].deviceFound, std::nullopt);
     world = Recording::decode(exampleWith("/announced", nullptr));

@@ -105,7 +105,7 @@ void expectHeadless(const harness::Environment& environment, const std::string& 
         EXPECT_EQ(dump.err, "");
         auto world = Recording::decode(dump.out);
         EXPECT_TRUE(world.queues.empty()) << dump.out;
-        EXPECT_EQ(world.printService, printService) << dump.out;
+        EXPECT_EQ(world.printServiceUnanswered, printService) << dump.out;
     }
 }
 
@@ -122,7 +122,7 @@ TEST(Faults, PrintServiceNotRunning) {
     cups.useInThisProcess();
     auto collected = collectQuietly(Probe::Skip{"--offline"});
     EXPECT_TRUE(collected.world.queues.empty());
-    EXPECT_EQ(collected.world.printService, refused(cups));
+    EXPECT_EQ(collected.world.printServiceUnanswered, refused(cups));
     EXPECT_LT(collected.took, bound);
     EXPECT_EQ(collected.printed, "");
 
@@ -169,8 +169,14 @@ TEST(Faults, PrintServiceAskingForAPassword) {
 TEST(Faults, ThreadsThatCannotStart) {
     // Somewhere the user nobody may run the program from.
     auto folder = harness::makeTemporaryFolder("tonerwise-threads-XXXXXX");
-    auto binary = folder / "tonerwise";
+    // The program with the live modes' library at its place beside it.
+    auto binary = folder / "bin/tonerwise";
+    std::filesystem::create_directories(folder / "bin");
+    std::filesystem::create_directories(folder / "lib/tonerwise");
     std::filesystem::copy_file(testing::tonerwiseBinary(), binary);
+    std::filesystem::copy_file(std::filesystem::path(testing::tonerwiseBinary()).parent_path() /
+                                   "../lib/tonerwise/libtonerwise-live.so",
+                               folder / "lib/tonerwise/libtonerwise-live.so");
     harness::Environment environment{// The leak check's own thread would not start either.
                                      .set = {noBus,
                                              {"CUPS_SERVER", "/nonexistent/tonerwise/cups.sock"},
@@ -216,7 +222,7 @@ TEST(Faults, PrintServiceDiesWhileListingQueues) {
     auto collected = collecting.get();
     EXPECT_TRUE(collected.world.queues.empty())
         << ::testing::PrintToString(names(collected.world.queues));
-    EXPECT_EQ(collected.world.printService, refused(cups));
+    EXPECT_EQ(collected.world.printServiceUnanswered, refused(cups));
     EXPECT_EQ(collected.printed, "");
     cups.stop();
 }
@@ -236,7 +242,7 @@ TEST(Faults, PrintServiceFrozenForGood) {
     std::string frozen =
         "the print service at " + cups.socket().string() + " did not answer within 10 seconds";
     EXPECT_TRUE(collected.world.queues.empty());
-    EXPECT_EQ(collected.world.printService, frozen);
+    EXPECT_EQ(collected.world.printServiceUnanswered, frozen);
     EXPECT_EQ(collected.printed, "");
 
     auto environment = cups.environment();
@@ -244,7 +250,7 @@ TEST(Faults, PrintServiceFrozenForGood) {
     auto dump = runTonerwise({"--dump", "--offline"}, environment);
     EXPECT_TRUE(dump.exited(0)) << testing::describe(dump);
     EXPECT_EQ(dump.err, "");
-    EXPECT_EQ(Recording::decode(dump.out).printService, frozen);
+    EXPECT_EQ(Recording::decode(dump.out).printServiceUnanswered, frozen);
     ::kill(cups.pid(), SIGKILL);
 }
 
@@ -257,7 +263,7 @@ TEST(Faults, PrintServiceDiesBetweenListingAndJobs) {
     EXPECT_EQ(beforeJobQuery, nullptr) << "the job query was not reached";
     // The listing stands; jobs that could not be read count as none.
     ASSERT_EQ(names(collected.world.queues), (std::vector<std::string>{"Office", "Spare"}));
-    EXPECT_EQ(collected.world.printService, std::nullopt);
+    EXPECT_EQ(collected.world.printServiceUnanswered, std::nullopt);
     EXPECT_EQ(collected.world.queues[0].state, QueueState::stopped);
     EXPECT_EQ(collected.world.queues[0].pendingJobs, 0);
     EXPECT_EQ(collected.world.queues[0].oldestJobAge, std::nullopt);
@@ -306,7 +312,7 @@ TEST(Faults, HeadlessModesOutliveAPrintServiceThatDies) {
         if (arguments.front() == "--check")
             EXPECT_TRUE(result.out.starts_with(serviceDown + "\n")) << result.out;
         else
-            EXPECT_EQ(Recording::decode(result.out).printService, refused(cups));
+            EXPECT_EQ(Recording::decode(result.out).printServiceUnanswered, refused(cups));
         cups.stop();
     }
 }

@@ -158,7 +158,7 @@ TEST(UnsafeInput, WorldsCarryEveryNameUnchanged) {
         };
         PrinterWorld world{.queues = {queue(text, true), queue("copy", false)},
                            .discovery = NotChecked{text},
-                           .printService = text};
+                           .printServiceUnanswered = text};
         world.queues[1].displayName = "copy";
         expectCarriedUnchanged(world, text, shown.value_or(text), "copy");
         // Why the print service or discovery could not be asked is evidence as it came.

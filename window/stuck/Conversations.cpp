@@ -3,6 +3,7 @@
 #include "StuckText.h"
 #include "rules/Text.h"
 #include "window/Changed.h"
+#include "window/Log.h"
 
 #include <QPointer>
 #include <QtGlobal>
@@ -116,9 +117,10 @@ QCoro::Task<> Conversations::ask(std::shared_ptr<Conversation> conversation,
     try {
         outcome = co_await helper->reply(turns, std::move(context.evidence));
     } catch (const std::exception& error) {
-        qWarning("An assistant failed without saying why: %s", error.what());
+        qCWarning(windowLog, "An assistant failed without saying why: %s", error.what());
     } catch (...) {
-        qWarning("An assistant failed without saying why, with something not an exception");
+        qCWarning(windowLog,
+                  "An assistant failed without saying why, with something not an exception");
     }
     if (!self)
         co_return;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 using namespace tonerwise;
 using tonerwise::testing::example;
@@ -417,26 +418,30 @@ class DiagnosisModelTests : public QObject {
         QCOMPARE(model->actionMessage(), QStringLiteral("It's back at its old address."));
     }
 
-    // Collection that throws, or whose thread cannot start, ends the check
-    // with a plain account of it.
+    // Collection that gives no world, on its thread or because that thread
+    // could not start, ends the check with a plain account of it.
     void aCheckThatCannotLookSaysSo_data() {
-        QTest::addColumn<bool>("throwsAtOnce");
-        QTest::newRow("the future ends with the exception") << false;
-        QTest::newRow("starting it throws") << true;
+        QTest::addColumn<bool>("onItsThread");
+        QTest::newRow("collection found no world") << true;
+        QTest::newRow("its thread could not start") << false;
     }
     void aCheckThatCannotLookSaysSo() {
-        QFETCH(bool, throwsAtOnce);
+        QFETCH(bool, onItsThread);
         const std::system_error noThread(
             std::make_error_code(std::errc::resource_unavailable_try_again), "thread");
         Services services = fake.services();
-        services.collect = [throwsAtOnce, noThread]() -> QFuture<PrinterWorld> {
-            if (throwsAtOnce)
-                throw noThread;
-            QPromise<PrinterWorld> failing;
-            failing.start();
-            failing.setException(std::make_exception_ptr(noThread));
-            failing.finish();
-            return failing.future();
+        services.collect = [onItsThread, reason = std::string(noThread.what())] {
+            Services::Collected none{Probe::Uncollected{reason}};
+            if (!onItsThread)
+                return QtFuture::makeReadyFuture(none);
+            auto promise = std::make_shared<QPromise<Services::Collected>>();
+            promise->start();
+            auto future = promise->future();
+            std::thread([promise, none] {
+                promise->addResult(none);
+                promise->finish();
+            }).detach();
+            return future;
         };
         model = std::make_unique<DiagnosisModel>(services);
         model->check();

@@ -1,6 +1,6 @@
 #include "FakeServices.h"
 
-#include "cli/WholeFile.h"
+#include "recordings/WholeFile.h"
 #include "rules/Recording.h"
 
 #include <stdexcept>
@@ -14,7 +14,7 @@ FakeServices::~FakeServices() {
 
 Services FakeServices::services() {
     return {[this] {
-                auto promise = std::make_shared<QPromise<PrinterWorld>>();
+                auto promise = std::make_shared<QPromise<Services::Collected>>();
                 promise->start();
                 checks_.push_back(promise);
                 return promise->future();
@@ -28,7 +28,7 @@ Services FakeServices::services() {
 void FakeServices::finishCheck(std::size_t index, const PrinterWorld& world) {
     if (checks_.at(index)->future().isFinished())
         return;
-    checks_.at(index)->addResult(world);
+    checks_.at(index)->addResult(Services::Collected(world));
     checks_.at(index)->finish();
 }
 

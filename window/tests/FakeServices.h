@@ -29,7 +29,7 @@ class FakeServices {
     Fixes::Outcome outcome = Fixes::Outcome::success("Done.");
 
   private:
-    std::vector<std::shared_ptr<QPromise<PrinterWorld>>> checks_;
+    std::vector<std::shared_ptr<QPromise<Services::Collected>>> checks_;
 };
 
 // A recording of the examples folder, e.g. "paper-jam".

@@ -31,7 +31,7 @@ class ReplayServicesTests : public QObject {
         for (int i = 0; i < 2; ++i) {
             auto future = services.collect();
             QVERIFY(future.isFinished());
-            QCOMPARE(future.result(), world);
+            QCOMPARE(future.result(), Services::Collected(world));
         }
     }
 

@@ -1,6 +1,6 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
-#include "cli/RecordingFile.h"
+#include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"

@@ -3,9 +3,9 @@
 //   window-picture SOURCE_FOLDER --list        the states, one a line
 // scripts/screenshots draws every state it lists.
 #include "assistants/SystemLanguageModel.h"
-#include "cli/RecordingFile.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Workspace.h"
+#include "recordings/RecordingFile.h"
 #include "tests/support/FakeLanguageModel.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/TemporaryInfo.h"
@@ -237,7 +237,7 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
 
 Services servicesFor(const State& state, const std::string& source) {
     if (state.recording.empty()) {
-        static QPromise<PrinterWorld> never;
+        static QPromise<Services::Collected> never;
         never.start();
         return {[] { return never.future(); },
                 [](const Fix&) { return QtFuture::makeReadyFuture(Fixes::Outcome::success("")); }};
@@ -260,11 +260,7 @@ Services servicesFor(const State& state, const std::string& source) {
         };
     if (state.collectionFails)
         services.collect = [reason = *state.collectionFails] {
-            QPromise<PrinterWorld> failing;
-            failing.start();
-            failing.setException(std::make_exception_ptr(std::runtime_error(reason)));
-            failing.finish();
-            return failing.future();
+            return QtFuture::makeReadyFuture(Services::Collected(Probe::Uncollected{reason}));
         };
     return services;
 }

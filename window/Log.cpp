@@ -1,0 +1,5 @@
+#include "Log.h"
+
+namespace tonerwise {
+Q_LOGGING_CATEGORY(windowLog, "tonerwise.window")
+}
