@@ -4,10 +4,10 @@
 #include "assistants/HelperPrompt.h"
 #include "assistants/LocalHelper.h"
 #include "cli/CommandLineMode.h"
-#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"
+#include "recordings/WholeFile.h"
 #include "rules/Maker.h"
 #include "rules/Overloaded.h"
 #include "rules/Recording.h"
@@ -132,7 +132,9 @@ bool runsATool(const Fix& fix) {
     return fix.is<Fix::ResumeQueue>() || fix.is<Fix::CancelJobs>() || fix.is<Fix::MakeDefault>() ||
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
-           fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>();
+           fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
+           fix.is<Fix::UseOtherPrinter>() || fix.is<Fix::RestoreAddress>() ||
+           fix.is<Fix::RestoreDriver>();
 }
 
 // Every text gathered, each with where it came from.
@@ -158,13 +160,16 @@ class Texts {
     }
 
     void add(const std::string& where, const Fixes::Outcome& outcome) {
-        std::visit(
-            Overloaded{
-                [&](const Fixes::Outcome::Success& s) { add(where + " message", s.message); },
-                [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
-                [](const Fixes::Outcome::NotPermitted&) {},
-            },
-            outcome.result);
+        std::visit(Overloaded{
+                       [&](const Fixes::Outcome::Success& s) {
+                           add(where + " message", s.message);
+                           if (s.putBack)
+                               add(where + " put back", *s.putBack);
+                       },
+                       [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
+                       [](const Fixes::Outcome::NotPermitted&) {},
+                   },
+                   outcome.result);
     }
 
     void add(const std::string& where, const HelperOutcome& outcome) {
@@ -263,7 +268,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         "printer-off-network", "vpn-blocking",  "cannot-see-network", "duplicate-",
         "generic-driver-",     "supplies-low",  "print-service-down", "discovery-unavailable",
         "not-accepting",       "driver-failed", "held-jobs",          "needs-password",
-        "not-connected",       "printer-moved"};
+        "not-connected",       "printer-moved", "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 
