@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // diagnosis; the render thread, if any, reads only these two flags.
     std::atomic<bool> diagnosed{false}, synchronised{false};
     std::atomic<long long> drawnAt{0};
-    QObject::connect(composition.model.get(), &DiagnosisModel::diagnosisChanged,
+    QObject::connect(composition.model.get(), &DiagnosisModel::checkingChanged,
                      [&] { diagnosed = !composition.model->checking(); });
     QObject::connect(
         window, &QQuickWindow::afterSynchronizing, window, [&] { synchronised = diagnosed.load(); },

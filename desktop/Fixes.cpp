@@ -7,17 +7,14 @@
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
 #include "catalogue/Catalogue.h"
-#include "probes/PrinterAnswer.h"
 #include "rules/GenericDrivers.h"
 #include "rules/Overloaded.h"
 
 #include <QString>
 #include <QUrl>
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 namespace tonerwise::Fixes {
 
@@ -48,11 +45,11 @@ std::optional<Outcome> refuseUnkeptDefault(const std::string& queue) {
                            ", which cannot keep a default whose name has blanks in it");
 }
 
-Outcome runOnQueue(const ToolRunner& run, const char* tool, const std::string& queue,
+Outcome runOnQueue(const Context& context, const char* tool, const std::string& queue,
                    const std::vector<std::string>& arguments, const std::string& success) {
     if (auto refused = refuseOptionLike(tool, queue))
         return *refused;
-    return run(tool, arguments, success);
+    return context.run(tool, arguments, success);
 }
 
 bool isWebAddress(const std::string& address) {
@@ -61,12 +58,12 @@ bool isWebAddress(const std::string& address) {
 }
 
 // Settings pages have no fixed address here; the information file names them.
-void openSettingsPage(const char* key) {
+void openSettingsPage(const Context& context, const char* key) {
     if (auto address = AppInfo::string(key); address && !address->empty())
-        Workspace::open(*address);
+        context.open(*address);
 }
 
-Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
+Outcome printTestPage(const Context& context, const std::string& queue) {
     if (queue.empty())
         return Outcome::failed("I couldn't work out which printer to send it to.");
     if (auto refused = refuseOptionLike(lp, queue))
@@ -76,23 +73,25 @@ Outcome printTestPage(const ToolRunner& run, const std::string& queue) {
     auto page = TestPage::write();
     if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
         return Outcome::failed(unwritten->reason);
-    return run(lp, {"-d", queue, std::get<TestPage::Written>(page).path}, "I've sent a test page.");
+    return context.run(lp, {"-d", queue, std::get<TestPage::Written>(page).path},
+                       "I've sent a test page.");
 }
 
-Outcome findDriver(const Fix::FindDriver& fix) {
+Outcome findDriver(const Context& context, const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
-        Workspace::open(fix.maker->driverURL);
+        context.open(fix.maker->driverURL);
         return Outcome::success(fix.maker->name +
                                 "'s support page is open. Find your model, download the software, "
                                 "then come back and press \"Check again\".");
     }
-    Workspace::open(detail::searchAddress(fix.query));
+    context.open(detail::searchAddress(fix.query));
     return Outcome::success("I don't recognise the make, so that's a search rather than their own "
                             "page \u2014 look for the maker's own website in the results.");
 }
 
-bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListing::Job&)) {
-    auto jobs = PrinterAnswer::jobs(queue);
+bool stillWaits(const Context& context, const std::string& queue, int id,
+                bool (*wanted)(const JobListing::Job&)) {
+    auto jobs = context.jobs(queue);
     return std::any_of(jobs.begin(), jobs.end(),
                        [&](const JobListing::Job& job) { return job.id == id && wanted(job); });
 }
@@ -101,27 +100,27 @@ bool stillWaits(const std::string& queue, int id, bool (*wanted)(const JobListin
 // ("resume" for a held job, "restart" for one its driver stopped). Jobs this
 // account may not touch are left; only when it may touch none is that a
 // refusal.
-Outcome letGo(const ToolRunner& run, const std::string& queue,
+Outcome letGo(const Context& context, const std::string& queue,
               bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
     bool released = false;
     bool refused = false;
-    for (const auto& job : PrinterAnswer::jobs(queue)) {
+    for (const auto& job : context.jobs(queue)) {
         if (!wanted(job))
             continue;
-        Outcome outcome = run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
+        Outcome outcome = context.run(lp, {"-i", std::to_string(job.id), "-H", how}, success);
         // A job the service moved on by itself meanwhile needs nothing more.
-        if (outcome.is<Outcome::Failed>() && stillWaits(queue, job.id, wanted))
+        if (outcome.is<Outcome::Failed>() && stillWaits(context, queue, job.id, wanted))
             return outcome;
         (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
     }
     return refused && !released ? Outcome::notPermitted() : Outcome::success(success);
 }
 
-Outcome releaseJobs(const ToolRunner& run, const std::string& queue) {
+Outcome releaseJobs(const Context& context, const std::string& queue) {
     if (auto refused = refuseOptionLike(lp, queue))
         return *refused;
     return letGo(
-        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
+        context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
         "It's printing now.");
 }
 
@@ -135,42 +134,12 @@ std::string nickName(const std::string& driver) {
     return driver.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
 }
 
-// Whether the print service serves, within a while, a driver `wanted` accepts.
-// What it serves counts, not its make-and-model: after a change of driver
-// the print service may go on reporting the old one for good.
-bool servesSoon(const std::string& queue, const std::function<bool(const std::string&)>& wanted) {
-    using namespace std::chrono;
-    auto deadline = steady_clock::now() + seconds(20);
-    for (;;) {
-        if (auto served = PrinterAnswer::driverFile(queue); served && wanted(*served))
-            return true;
-        if (steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-}
-
-// Whether the queue's make-and-model moves on from `old` within a few seconds.
-bool takesUp(const std::string& queue, const std::string& old) {
-    using namespace std::chrono;
-    if (old.ends_with(" - IPP Everywhere"))
-        return true;
-    auto deadline = steady_clock::now() + seconds(4);
-    for (;;) {
-        if (auto now = PrinterAnswer::setting(queue); now && now->makeAndModel != old)
-            return true;
-        if (steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(milliseconds(200));
-    }
-}
-
 // Jobs the old driver stopped stay stopped until started afresh; held ones
 // are let go too.
-Outcome sendWhatWaited(const ToolRunner& run, const std::string& queue,
+Outcome sendWhatWaited(const Context& context, const std::string& queue,
                        const std::string& success) {
     Outcome restarted = letGo(
-        run, queue,
+        context, queue,
         [](const JobListing::Job& job) {
             return job.failedInDriver() && job.state == JobListing::JobState::stopped;
         },
@@ -178,107 +147,134 @@ Outcome sendWhatWaited(const ToolRunner& run, const std::string& queue,
     if (!restarted.is<Outcome::Success>())
         return restarted;
     return letGo(
-        run, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+        context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
 }
+
+// What the print service serves counts, not the make-and-model it reports:
+// after a change of driver it may go on reporting the old one for good.
+constexpr std::chrono::seconds servedWithin{20};
+// Long enough for the print service to take a new driver up when it does.
+constexpr std::chrono::seconds takenUpWithin{4};
 
 // The old driver is kept before anything changes, and the replacement runs
 // once: a second run would overwrite the print service's own backup of it.
-Outcome setUpDriverless(const ToolRunner& run, const std::string& queue) {
+Outcome setUpDriverless(const Context& context, const std::string& queue) {
     if (auto refused = refuseOptionLike(lpadmin, queue))
         return *refused;
-    auto setting = PrinterAnswer::setting(queue);
-    if (!setting || !PrinterAnswer::printsWithoutDriver(setting->deviceURI)) {
+    auto setting = context.setting(queue);
+    if (!setting || !context.printsWithoutDriver(setting->deviceURI)) {
         std::string makeAndModel = setting ? setting->makeAndModel : "";
-        return findDriver(
-            Fix::FindDriver{Maker::identify(makeAndModel), Rules::driverQuery(makeAndModel)});
+        return findDriver(context, Fix::FindDriver{Maker::identify(makeAndModel),
+                                                   Rules::driverQuery(makeAndModel)});
     }
-    auto old = PrinterAnswer::driverFile(queue);
+    auto old = context.driverFile(queue);
     if (!old)
         return Outcome::failed(queue +
                                ": the print service served no driver file to keep, so it was "
                                "left as it is");
-    auto kept = KeptDriver::keep(queue, *old);
+    auto kept = context.keepDriver(queue, *old);
     if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&kept))
         return Outcome::failed(unkept->reason);
-    const std::string& keptPath = std::get<KeptDriver::Kept>(kept).path;
+    const std::string keptPath = std::get<KeptDriver::Kept>(kept).path;
     const std::string success = "It's set up again. I'll send your waiting pages now.";
-    Outcome outcome = run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+    Outcome outcome = context.run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
     if (!outcome.is<Outcome::Success>())
         return outcome;
-    if (!servesSoon(queue, [](const std::string& served) {
-            return nickName(served).find("IPP Everywhere") != std::string::npos;
-        }))
+    // The print service builds the new driver in the background.
+    bool served = context.awaitDriver(
+        queue,
+        [](const std::string& driver, const std::string&) {
+            return nickName(driver).find("IPP Everywhere") != std::string::npos;
+        },
+        servedWithin);
+    if (!served)
         return Outcome::failed(queue +
                                ": still served its old driver after lpadmin -m everywhere; the "
                                "old one is kept in " +
                                keptPath);
-    // Now and then the print service writes the new driver but goes on
-    // running the old one, whose make-and-model it keeps reporting: handing
-    // it the driver it serves makes it take the driver up.
-    if (!takesUp(queue, setting->makeAndModel)) {
-        auto built = PrinterAnswer::driverFile(queue);
-        auto scratch = built ? KeptDriver::keep(queue + "-built-in", *built)
-                             : std::variant<KeptDriver::Kept, KeptDriver::Unkept>(
-                                   KeptDriver::Unkept{queue + ": no driver served"});
+    // Now and then it writes the new driver but goes on running the old one,
+    // whose make-and-model it keeps reporting: handing it the driver it
+    // serves makes it take the driver up.
+    const std::string oldModel = setting->makeAndModel;
+    auto takenUp = [&] {
+        return oldModel.ends_with(" - IPP Everywhere") ||
+               context.awaitDriver(
+                   queue,
+                   [&](const std::string&, const std::string& makeAndModel) {
+                       return makeAndModel != oldModel;
+                   },
+                   takenUpWithin);
+    };
+    if (!takenUp()) {
+        auto built = context.driverFile(queue);
+        auto scratch = built
+                           ? context.keepDriver(queue + "-built-in", *built)
+                           : KeptDriver::Outcome(KeptDriver::Unkept{queue + ": no driver served"});
         if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&scratch))
             return Outcome::failed(unkept->reason + "; the old driver is kept in " + keptPath);
         const std::string builtPath = std::get<KeptDriver::Kept>(scratch).path;
-        Outcome loaded = run(lpadmin, {"-p", queue, "-P", builtPath}, success);
-        std::filesystem::remove(builtPath);
+        Outcome loaded = context.run(lpadmin, {"-p", queue, "-P", builtPath}, success);
+        std::error_code ignored;
+        std::filesystem::remove(builtPath, ignored);
         if (!loaded.is<Outcome::Success>())
             return loaded;
-        if (!takesUp(queue, setting->makeAndModel))
+        if (!takenUp())
             return Outcome::failed(queue + ": still runs its old driver; the old one is kept in " +
                                    keptPath);
     }
-    Outcome sent = sendWhatWaited(run, queue, success);
+    Outcome sent = sendWhatWaited(context, queue, success);
     if (!sent.is<Outcome::Success>())
         return sent;
     return Outcome::success(success, Fix::restoreDriver(queue, keptPath));
 }
 
-Outcome restoreDriver(const ToolRunner& run, const Fix::RestoreDriver& fix) {
+Outcome restoreDriver(const Context& context, const Fix::RestoreDriver& fix) {
     if (auto refused = refuseOptionLike(lpadmin, fix.queue))
         return *refused;
-    auto kept = fix.file.starts_with('/') ? KeptDriver::read(fix.file) : std::nullopt;
+    auto kept = fix.file.starts_with('/') ? context.readKeptDriver(fix.file) : std::nullopt;
     if (!kept)
         return Outcome::failed(fix.file + ": the kept printer software could not be read");
     const std::string success = Catalogue::tr("The old printer software is back.");
-    Outcome outcome = run(lpadmin, {"-p", fix.queue, "-P", fix.file}, success);
+    Outcome outcome = context.run(lpadmin, {"-p", fix.queue, "-P", fix.file}, success);
     if (!outcome.is<Outcome::Success>())
         return outcome;
-    if (!servesSoon(fix.queue,
-                    [&](const std::string& served) { return nickName(served) == nickName(*kept); }))
+    const std::string wanted = nickName(*kept);
+    if (!context.awaitDriver(
+            fix.queue,
+            [&](const std::string& driver, const std::string&) {
+                return nickName(driver) == wanted;
+            },
+            servedWithin))
         return Outcome::failed(fix.queue + ": not serving " + fix.file + " after lpadmin -P");
     return outcome;
 }
 
 // The address the queue prints to now, kept so that the fix can be undone.
-std::optional<std::string> currentAddress(const std::string& queue) {
-    auto setting = PrinterAnswer::setting(queue);
+std::optional<std::string> currentAddress(const Context& context, const std::string& queue) {
+    auto setting = context.setting(queue);
     if (!setting || setting->deviceURI.empty())
         return std::nullopt;
     return setting->deviceURI;
 }
 
-Outcome pointAt(const ToolRunner& run, const std::string& queue, const std::string& uri,
+Outcome pointAt(const Context& context, const std::string& queue, const std::string& uri,
                 const std::string& success, const std::optional<std::string>& old) {
     if (auto refused = refuseNetworkURI(uri))
         return *refused;
-    Outcome outcome = runOnQueue(run, lpadmin, queue, {"-p", queue, "-v", uri}, success);
+    Outcome outcome = runOnQueue(context, lpadmin, queue, {"-p", queue, "-v", uri}, success);
     if (!outcome.is<Outcome::Success>() || !old)
         return outcome;
     return Outcome::success(success, Fix::restoreAddress(queue, *old));
 }
 
-Outcome useOtherPrinter(const ToolRunner& run, const Fix::UseOtherPrinter& fix) {
-    auto old = currentAddress(fix.queue);
+Outcome useOtherPrinter(const Context& context, const Fix::UseOtherPrinter& fix) {
+    auto old = currentAddress(context, fix.queue);
     if (!old)
         return Outcome::failed(fix.queue +
                                ": its address could not be read to keep, so it was left as it is");
     // TRANSLATORS: after a queue was pointed at another printer; {printer} is
     // that printer's announced name, {address} where the user's printer was.
-    return pointAt(run, fix.queue, fix.uri,
+    return pointAt(context, fix.queue, fix.uri,
                    Catalogue::fill(Catalogue::tr("Your printing goes to {printer} now. I've kept "
                                                  "the old address, {address}, in case you want it "
                                                  "back."),
@@ -286,59 +282,55 @@ Outcome useOtherPrinter(const ToolRunner& run, const Fix::UseOtherPrinter& fix) 
                    old);
 }
 
-Outcome restoreAddress(const ToolRunner& run, const Fix::RestoreAddress& fix) {
+Outcome restoreAddress(const Context& context, const Fix::RestoreAddress& fix) {
     if (fix.uri.empty() || fix.uri.starts_with('-'))
         return Outcome::failed(fix.uri + ": not passed to " + lpadmin + ", not an address");
-    return runOnQueue(run, lpadmin, fix.queue, {"-p", fix.queue, "-v", fix.uri},
+    return runOnQueue(context, lpadmin, fix.queue, {"-p", fix.queue, "-v", fix.uri},
                       Catalogue::tr("It's back at its old address."));
 }
 
 } // namespace
 
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit) {
-    return Fixes::apply(fix, [toolLimit](const std::string& path,
-                                         const std::vector<std::string>& arguments,
-                                         const std::string& success) {
-        return Tools::run(path, arguments, success, toolLimit);
-    });
+    return Fixes::apply(fix, live(toolLimit));
 }
 
-Outcome apply(const Fix& fix, const ToolRunner& run) {
+Outcome apply(const Fix& fix, const Context& context) {
     return std::visit(
         Overloaded{
             [&](const Fix::ResumeQueue& f) {
-                return runOnQueue(run, cupsenable, f.queue, {f.queue},
+                return runOnQueue(context, cupsenable, f.queue, {f.queue},
                                   "Printing has started again.");
             },
             [&](const Fix::CancelJobs& f) {
-                return runOnQueue(run, cancel, f.queue, {"-a", f.queue},
+                return runOnQueue(context, cancel, f.queue, {"-a", f.queue},
                                   "The stuck pages have been thrown away.");
             },
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(run, lpoptions, f.queue, {"-d", f.queue},
+                return runOnQueue(context, lpoptions, f.queue, {"-d", f.queue},
                                   f.displayName + " is now the one your printing goes to.");
             },
             [&](const Fix::DeleteQueue& f) {
-                return runOnQueue(run, lpadmin, f.queue, {"-x", f.queue},
+                return runOnQueue(context, lpadmin, f.queue, {"-x", f.queue},
                                   "The duplicate listing for " + f.displayName +
                                       " is gone. Your printer is untouched.");
             },
-            [&](const Fix::PrintTestPage& f) { return printTestPage(run, f.queue); },
-            [](const Fix::FindDriver& f) { return findDriver(f); },
-            [](const Fix::FindCartridges& f) {
-                Workspace::open(detail::searchAddress(f.query));
+            [&](const Fix::PrintTestPage& f) { return printTestPage(context, f.queue); },
+            [&](const Fix::FindDriver& f) { return findDriver(context, f); },
+            [&](const Fix::FindCartridges& f) {
+                context.open(detail::searchAddress(f.query));
                 return Outcome::success("");
             },
-            [](const Fix::OpenSoftwareUpdate&) {
-                openSettingsPage(AppInfo::softwareUpdateURLKey);
+            [&](const Fix::OpenSoftwareUpdate&) {
+                openSettingsPage(context, AppInfo::softwareUpdateURLKey);
                 return Outcome::success(
                     "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\".");
             },
-            [](const Fix::AllowLocalNetwork&) {
-                openSettingsPage(AppInfo::localNetworkURLKey);
+            [&](const Fix::AllowLocalNetwork&) {
+                openSettingsPage(context, AppInfo::localNetworkURLKey);
                 return Outcome::success(
                     "The page that opened explains how to let this computer see your network. Once "
                     "that's done, press \"Check again\".");
@@ -346,19 +338,19 @@ Outcome apply(const Fix& fix, const ToolRunner& run) {
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
             [&](const Fix::AcceptJobs& f) {
-                return runOnQueue(run, cupsaccept, f.queue, {f.queue},
+                return runOnQueue(context, cupsaccept, f.queue, {f.queue},
                                   "It's taking printing again.");
             },
-            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(run, f.queue); },
-            [&](const Fix::ReleaseJobs& f) { return releaseJobs(run, f.queue); },
+            [&](const Fix::SetUpDriverless& f) { return setUpDriverless(context, f.queue); },
+            [&](const Fix::ReleaseJobs& f) { return releaseJobs(context, f.queue); },
             [&](const Fix::UseAddress& f) {
-                return pointAt(run, f.queue, f.uri, "Found it. Try printing again.",
-                               currentAddress(f.queue));
+                return pointAt(context, f.queue, f.uri, "Found it. Try printing again.",
+                               currentAddress(context, f.queue));
             },
-            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(run, f); },
-            [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(run, f); },
-            [&](const Fix::RestoreAddress& f) { return restoreAddress(run, f); },
-            [&](const Fix::RestoreDriver& f) { return restoreDriver(run, f); },
+            [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
+            [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(context, f); },
+            [&](const Fix::RestoreAddress& f) { return restoreAddress(context, f); },
+            [&](const Fix::RestoreDriver& f) { return restoreDriver(context, f); },
         },
         fix.action);
 }

@@ -2,29 +2,22 @@
 // tools, everything else opens a page. The result is one plain outcome.
 #pragma once
 
+#include "FixContext.h"
 #include "Outcome.h"
 #include "Tools.h"
 #include "rules/Fix.h"
 
 #include <chrono>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace tonerwise::Fixes {
 
-// Returns only when any tool it started has ended; a tool is given `toolLimit`.
+// Returns only when any tool it started has ended. Whatever the fix reads or
+// starts comes from `context`.
+Outcome apply(const Fix& fix, const Context& context);
+
+// On this computer, each tool given `toolLimit`.
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = Tools::timeLimit);
-
-// Starts the print-system tool at `path` and turns its end into an outcome,
-// `success` being the message when it worked.
-using ToolRunner =
-    std::function<Outcome(const std::string& path, const std::vector<std::string>& arguments,
-                          const std::string& success)>;
-
-// apply with the tools started by `run` instead: a demonstration can answer
-// for them without touching the print system.
-Outcome apply(const Fix& fix, const ToolRunner& run);
 
 namespace detail {
 

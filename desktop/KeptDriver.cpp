@@ -44,7 +44,7 @@ std::string folder() {
         .toStdString();
 }
 
-std::variant<Kept, Unkept> keep(const std::string& queue, const std::string& text) {
+Outcome keep(const std::string& queue, const std::string& text) {
     const QString where = QString::fromStdString(folder());
     if (!QDir().mkpath(where))
         return Unkept{"Couldn't make the folder " + where.toStdString()};

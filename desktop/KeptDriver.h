@@ -19,11 +19,13 @@ struct Unkept {
     bool operator==(const Unkept&) const = default;
 };
 
+using Outcome = std::variant<Kept, Unkept>;
+
 // Writes `text` to a new file in $XDG_DATA_HOME/tonerwise/printer-software
 // (~/.local/share without it), named after the queue and the time; only the
 // queue name's letters, digits, "-" and "_" reach the file name. The folder
 // and the file are this user's alone.
-std::variant<Kept, Unkept> keep(const std::string& queue, const std::string& text);
+Outcome keep(const std::string& queue, const std::string& text);
 
 // A kept copy's text; none when it cannot be read or is larger than any
 // driver the print service would serve.

@@ -1,7 +1,5 @@
 #include "NetworkFixes.h"
 
-#include "probes/CupsProbe.h"
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -29,13 +27,6 @@ std::string lowered(std::string text) {
     return text;
 }
 
-std::set<std::string> queueNames() {
-    std::set<std::string> names;
-    for (const Queue& queue : CupsProbe::readQueues())
-        names.insert(queue.name);
-    return names;
-}
-
 } // namespace
 
 // Only the schemes a driverless printer is reached by; anything else (a file,
@@ -50,14 +41,15 @@ std::optional<Outcome> refuseNetworkURI(const std::string& uri) {
                            ", not the address of a printer on the network");
 }
 
-Outcome setUpPrinter(const ToolRunner& run, const Fix::SetUpPrinter& fix) {
+Outcome setUpPrinter(const Context& context, const Fix::SetUpPrinter& fix) {
     if (auto refused = refuseNetworkURI(fix.uri))
         return *refused;
-    std::string queue = detail::queueNameFor(fix.name, queueNames());
-    Outcome added = run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
+    std::string queue = detail::queueNameFor(fix.name, context.queueNames());
+    Outcome added =
+        context.run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
     if (!added.is<Outcome::Success>())
         return added;
-    return run(lpadmin, {"-d", queue}, "It's set up. Try printing again.");
+    return context.run(lpadmin, {"-d", queue}, "It's set up. Try printing again.");
 }
 
 namespace detail {

@@ -2,7 +2,9 @@
 // URI are data, checked before they become a tool's arguments.
 #pragma once
 
-#include "Fixes.h"
+#include "FixContext.h"
+#include "Outcome.h"
+#include "rules/Fix.h"
 
 #include <optional>
 #include <set>
@@ -15,8 +17,8 @@ namespace tonerwise::Fixes {
 std::optional<Outcome> refuseNetworkURI(const std::string& uri);
 
 // lpadmin -p QUEUE -E -v URI -m everywhere, then lpadmin -d QUEUE, QUEUE being
-// made from the name and kept clear of the print service's own queues.
-Outcome setUpPrinter(const ToolRunner& run, const Fix::SetUpPrinter& fix);
+// made from the name and kept clear of the queues there are.
+Outcome setUpPrinter(const Context& context, const Fix::SetUpPrinter& fix);
 
 namespace detail {
 

@@ -3,9 +3,11 @@
 
 #include "rules/Fix.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tonerwise::Fixes {
 
@@ -41,5 +43,11 @@ struct Outcome {
 
     bool operator==(const Outcome&) const = default;
 };
+
+// Starts the print-system tool at `path` and turns its end into an outcome,
+// `success` being the message when it worked.
+using ToolRunner =
+    std::function<Outcome(const std::string& path, const std::vector<std::string>& arguments,
+                          const std::string& success)>;
 
 } // namespace tonerwise::Fixes

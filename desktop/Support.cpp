@@ -125,7 +125,7 @@ QCoro::Task<Sent> send(std::string report, std::string printerName,
         co_return Sent::copiedToClipboard;
     }
     auto mail = mailAddress("Tonerwise — " + printerName, report);
-    if (!Workspace::open(mail.address)) {
+    if (std::holds_alternative<Workspace::Unopened>(Workspace::open(mail.address))) {
         copy(report);
         co_return Sent::mailProgramFailed;
     }

@@ -5,15 +5,26 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 
 namespace tonerwise::Workspace {
 
+struct Opened {
+    bool operator==(const Opened&) const = default;
+};
+// The desktop did not open it; the reason is raw evidence.
+struct Unopened {
+    std::string reason;
+    bool operator==(const Unopened&) const = default;
+};
+using Opening = std::variant<Opened, Unopened>;
+
+// Hands the address to the desktop, or to the opener put in its place.
+Opening open(const std::string& address);
+
+// Stands in for the desktop, e.g. a recorder in tests, answering whether the
+// address opened; an empty opener restores the desktop.
 using Opener = std::function<bool(const std::string& address)>;
-
-// Hands the address to the current opener and returns its answer.
-bool open(const std::string& address);
-
-// Replaces the desktop, e.g. with a recorder in tests; an empty opener restores it.
 void setOpener(Opener opener);
 
 } // namespace tonerwise::Workspace

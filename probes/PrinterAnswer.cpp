@@ -27,13 +27,6 @@ const char* noPassword(const char*, http_t*, const char*, const char*, void*) {
     return nullptr;
 }
 
-bool isIppAddress(std::string_view uri) {
-    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
-        return true;
-    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
-                                           uri.find("._ipps._tcp") != std::string_view::npos);
-}
-
 // The formats CUPS's driverless setup knows how to make pages in.
 bool hasDriverlessFormat(ipp_t* response) {
     constexpr std::array<std::string_view, 3> formats{"image/pwg-raster", "image/urf",
@@ -126,6 +119,13 @@ std::optional<std::string> askDriverFile(const std::string& queue) {
 std::optional<std::string> driverFile(const std::string& queue) {
     return Abandonable::run([queue] { return askDriverFile(queue); }, deadline())
         .value_or(std::nullopt);
+}
+
+bool isIppAddress(std::string_view uri) {
+    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
+        return true;
+    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
+                                           uri.find("._ipps._tcp") != std::string_view::npos);
 }
 
 std::optional<Setting> setting(const std::string& queue) {

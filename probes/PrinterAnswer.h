@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonerwise::PrinterAnswer {
@@ -29,6 +30,10 @@ std::optional<std::string> driverFile(const std::string& queue);
 
 // The queue's jobs not yet completed; none when the service cannot be asked.
 std::vector<JobListing::Job> jobs(const std::string& queue);
+
+// True for the address of an IPP printer: ipp, ipps, or dnssd naming an IPP
+// service.
+bool isIppAddress(std::string_view uri);
 
 // True when the address is one of an IPP printer (ipp, ipps, or dnssd naming
 // an IPP service) and the printer answers Get-Printer-Attributes with a page

@@ -59,9 +59,9 @@ Services make(std::chrono::milliseconds toolLimit) {
                         promise.addResult(Collected{Probe::Uncollected{error.what()}});
                     });
             },
-            [toolLimit](const Fix& fix) {
+            [context = Fixes::live(toolLimit)](const Fix& fix) {
                 return onItsOwnThread<Fixes::Outcome>(
-                    [fix, toolLimit] { return Fixes::apply(fix, toolLimit); },
+                    [fix, context] { return Fixes::apply(fix, context); },
                     [](QPromise<Fixes::Outcome>& promise, const std::system_error&) {
                         promise.setException(std::current_exception());
                     });
@@ -77,13 +77,12 @@ bool working() {
 namespace ReplayServices {
 
 Services make(PrinterWorld world) {
-    auto pretendToRun = [](const std::string&, const std::vector<std::string>&,
-                           const std::string& success) { return Fixes::Outcome::success(success); };
+    auto context = Fixes::recorded(world);
     return {[world = std::move(world)] {
                 return QtFuture::makeReadyFuture(Services::Collected(world));
             },
-            [pretendToRun](const Fix& fix) {
-                return QtFuture::makeReadyFuture(Fixes::apply(fix, pretendToRun));
+            [context = std::move(context)](const Fix& fix) {
+                return QtFuture::makeReadyFuture(Fixes::apply(fix, context));
             }};
 }
 

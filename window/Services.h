@@ -41,8 +41,9 @@ bool working();
 
 namespace ReplayServices {
 
-// Every check diagnoses `world`; fixes that would start a print-system tool
-// report the tool's success instead, and pages still open.
+// Every check diagnoses `world`; fixes read the recording instead of this
+// computer, those that would start a print-system tool report the tool's
+// success instead, and pages still open.
 Services make(PrinterWorld world);
 
 } // namespace ReplayServices

@@ -1,4 +1,6 @@
+#include "desktop/Fixes.h"
 #include "desktop/NetworkFixes.h"
+#include "desktop/tests/ToolRecorder.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"
 
@@ -7,26 +9,8 @@
 namespace tonerwise::Fixes {
 namespace {
 
-struct Call {
-    std::string path;
-    std::vector<std::string> arguments;
-    bool operator==(const Call&) const = default;
-};
-
-// Stands in for the tools: records each call and answers as told.
-struct Tools {
-    std::vector<Call> calls;
-    std::vector<Outcome> answers; // in call order; success with the given text after them
-
-    ToolRunner runner() {
-        return [this](const std::string& path, const std::vector<std::string>& arguments,
-                      const std::string& success) {
-            calls.push_back({path, arguments});
-            return calls.size() <= answers.size() ? answers[calls.size() - 1]
-                                                  : Outcome::success(success);
-        };
-    }
-};
+using Tools = testing::ToolRecorder;
+using testing::Call;
 
 TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
     struct Case {
@@ -58,7 +42,7 @@ TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
               "It's set up. Try printing again."},
          }) {
         Tools tools;
-        EXPECT_EQ(Fixes::apply(fix, tools.runner()), Outcome::success(message)) << fix.label();
+        EXPECT_EQ(Fixes::apply(fix, tools.context()), Outcome::success(message)) << fix.label();
         EXPECT_EQ(tools.calls, calls) << fix.label();
     }
 }
@@ -69,7 +53,7 @@ TEST(NetworkFixes, AFailedSetUpMakesNothingTheDefault) {
         Tools tools;
         tools.answers = {refused};
         EXPECT_EQ(
-            Fixes::apply(Fix::setUpPrinter("Office", "ipp://192.0.2.7/ipp/print"), tools.runner()),
+            Fixes::apply(Fix::setUpPrinter("Office", "ipp://192.0.2.7/ipp/print"), tools.context()),
             refused);
         EXPECT_EQ(tools.calls.size(), 1u);
     }
@@ -82,7 +66,7 @@ TEST(NetworkFixes, RefuseWhatIsNotAPrintersAddress) {
              "", "IPP://x", "ipp://x\x7f", "dnssd://a\tb._ipp._tcp.local/"}) {
         for (const Fix& fix : {Fix::useAddress("Office", uri), Fix::setUpPrinter("Office", uri)}) {
             Tools tools;
-            auto outcome = Fixes::apply(fix, tools.runner());
+            auto outcome = Fixes::apply(fix, tools.context());
             EXPECT_EQ(outcome, Outcome::failed(uri + ": not passed to /usr/sbin/lpadmin, not the "
                                                      "address of a printer on the network"))
                 << uri;
@@ -90,7 +74,7 @@ TEST(NetworkFixes, RefuseWhatIsNotAPrintersAddress) {
         }
     }
     Tools tools;
-    EXPECT_TRUE(Fixes::apply(Fix::useAddress("-x", "ipp://192.0.2.7/"), tools.runner())
+    EXPECT_TRUE(Fixes::apply(Fix::useAddress("-x", "ipp://192.0.2.7/"), tools.context())
                     .is<Outcome::Failed>());
     EXPECT_TRUE(tools.calls.empty());
 }
@@ -124,7 +108,7 @@ TEST(NetworkFixes, SetUpAvoidsAQueueThatIsThere) {
     harness::CupsServer cups({{.name = "Office_Laser"}});
     cups.useInThisProcess();
     Tools tools;
-    Fixes::apply(Fix::setUpPrinter("Office Laser", "ipp://192.0.2.7/ipp/print"), tools.runner());
+    Fixes::apply(Fix::setUpPrinter("Office Laser", "ipp://192.0.2.7/ipp/print"), tools.context());
     ASSERT_EQ(tools.calls.size(), 2u);
     EXPECT_EQ(tools.calls[1].arguments, (std::vector<std::string>{"-d", "Office_Laser_2"}));
 }

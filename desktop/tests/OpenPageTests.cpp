@@ -158,9 +158,10 @@ TEST(Workspace, AnEmptyOpenerHandsAddressesToTheDesktop) {
         recorded.push_back(address);
         return true;
     });
-    EXPECT_TRUE(Workspace::open("tonerwise-test:first"));
+    EXPECT_EQ(Workspace::open("tonerwise-test:first"), Workspace::Opening(Workspace::Opened{}));
     Workspace::setOpener({});
-    EXPECT_TRUE(Workspace::open("tonerwise-test:second?q=a%20b"));
+    EXPECT_EQ(Workspace::open("tonerwise-test:second?q=a%20b"),
+              Workspace::Opening(Workspace::Opened{}));
     QDesktopServices::unsetUrlHandler("tonerwise-test");
     EXPECT_EQ(recorded, std::vector<std::string>{"tonerwise-test:first"});
     EXPECT_EQ(desktop.opened, std::vector<std::string>{"tonerwise-test:second?q=a%20b"});

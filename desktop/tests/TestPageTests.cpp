@@ -1,6 +1,6 @@
-#include "recordings/WholeFile.h"
 #include "desktop/Fixes.h"
 #include "desktop/TestPage.h"
+#include "recordings/WholeFile.h"
 #include "tests/support/OutcomePrinting.h"
 
 #include <cstdlib>

@@ -32,7 +32,7 @@ TEST(Workspace, AnAddressFromAnotherThreadIsOpenedOnTheInterfaceThread) {
     QDesktopServices::setUrlHandler(QStringLiteral("tonerwise-test"), &receiver, "open");
     std::atomic<bool> done = false, opened = false;
     std::thread asking([&] {
-        opened = Workspace::open("tonerwise-test:page");
+        opened = std::holds_alternative<Workspace::Opened>(Workspace::open("tonerwise-test:page"));
         done = true;
     });
     while (!done)

@@ -2,6 +2,7 @@
 // fixes that answer for the print tools without starting them.
 #include "FakeServices.h"
 #include "desktop/Workspace.h"
+#include "rules/Rules.h"
 #include "window/Services.h"
 
 #include <QTest>
@@ -61,6 +62,33 @@ class ReplayServicesTests : public QObject {
         QFETCH(Fix, fix);
         QFETCH(Fixes::Outcome, outcome);
         QCOMPARE(ReplayServices::make({}).apply(fix).result(), outcome);
+    }
+
+    // The fixes that look at the print service before and between their tools
+    // look at the recording instead, so they end as the tools' success, as
+    // the others do.
+    void fixesThatLookFirstReadTheRecording_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("releaseJobs") << "held-jobs"
+                                     << "It's printing now.";
+        QTest::newRow("setUpDriverless") << "driver-failed"
+                                         << "It's set up again. I'll send your waiting pages now.";
+        QTest::newRow("useAddress") << "printer-moved"
+                                    << "Found it. Try printing again.";
+        QTest::newRow("setUpPrinter") << "set-up-printer"
+                                      << "It's set up. Try printing again.";
+    }
+    void fixesThatLookFirstReadTheRecording() {
+        QFETCH(QString, recording);
+        QFETCH(QString, message);
+        auto world = testing::example(recording.toStdString());
+        auto diagnosis = Rules::diagnose(world);
+        QVERIFY(diagnosis.blocking() && diagnosis.blocking()->fix);
+        opened.clear();
+        auto outcome = ReplayServices::make(world).apply(*diagnosis.blocking()->fix).result();
+        QCOMPARE(outcome, Fixes::Outcome::success(message.toStdString()));
+        QCOMPARE(opened, std::vector<std::string>{});
     }
 
     void pagesStillOpen() {
