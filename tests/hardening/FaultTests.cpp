@@ -18,6 +18,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -164,10 +165,13 @@ TEST(Faults, PrintServiceAskingForAPassword) {
 
 // Threads that cannot start, on the main thread or inside collection: the
 // headless modes end with status 1 and one line on standard error. The limit
-// counts every process and thread of the user nobody, so a low one fails for
-// certain and a higher one may.
+// counts every process and thread of the user, so a low one fails for certain
+// and a higher one may. The user is one no other process runs as (tests that
+// run as nobody at the same time would use up its count before the program
+// even starts).
 TEST(Faults, ThreadsThatCannotStart) {
-    // Somewhere the user nobody may run the program from.
+    const auto user = std::to_string(3'000'000'000u + unsigned(getpid()) % 1'000'000u);
+    // Somewhere that user may run the program from.
     auto folder = harness::makeTemporaryFolder("tonerwise-threads-XXXXXX");
     // The program with the live modes' library at its place beside it.
     auto binary = folder / "bin/tonerwise";
@@ -185,8 +189,8 @@ TEST(Faults, ThreadsThatCannotStart) {
         for (auto mode : {"--check", "--dump"}) {
             auto result = testing::runProgram(
                 "/usr/bin/prlimit",
-                {.arguments = {"--nproc=" + std::to_string(threads), "setpriv", "--reuid=nobody",
-                               "--regid=nogroup", "--clear-groups", "--", binary, mode},
+                {.arguments = {"--nproc=" + std::to_string(threads), "setpriv", "--reuid=" + user,
+                               "--regid=" + user, "--clear-groups", "--", binary, mode},
                  .environment = environment,
                  .timeout = std::chrono::duration_cast<std::chrono::milliseconds>(bound)});
             auto what =
