@@ -21,8 +21,8 @@ const Row noServer{
     "there is no assistant set up on this computer",
     "This computer hasn't got an assistant of its own set up.",
     "The free assistant needs a language model running on this computer, such as Ollama. "
-    "Nothing else here is affected: every check and every fix still works, and the things to "
-    "try below fix most printers without any assistant at all.",
+    "Nothing else here is affected: every check and every fix still works, and the list of "
+    "things to try fixes most printers without any assistant at all.",
     "Show me how",
     AppInfo::localModelHelpURLKey,
 };
@@ -35,7 +35,7 @@ const Row notReady{
 const Row otherReason{
     "this computer can't do it at the moment",
     "This computer can't run the free assistant at the moment.",
-    "Everything else here still works, including the things to try below.",
+    "Everything else here still works, including the list of things to try.",
 };
 
 // The row that applies, or none when the model can answer.

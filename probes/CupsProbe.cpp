@@ -21,6 +21,7 @@ struct Jobs {
     std::int64_t held = 0;
     std::int64_t waitingForPassword = 0;
     std::int64_t failed = 0;
+    std::int64_t stoppedWithQueue = 0;
 };
 
 // Queue names are matched without regard to case by the print service.
@@ -46,6 +47,7 @@ JobsByQueue readJobs() {
         jobs.held += job.isHeld() ? 1 : 0;
         jobs.waitingForPassword += job.waitsForPassword() ? 1 : 0;
         jobs.failed += job.failedInDriver() ? 1 : 0;
+        jobs.stoppedWithQueue += job.stoppedWithQueue() ? 1 : 0;
     }
     return result;
 }
@@ -123,6 +125,7 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, const MessageBy
         .heldJobs = jobs.held,
         .jobsWaitingForPassword = jobs.waitingForPassword,
         .failedJobs = jobs.failed,
+        .jobsStoppedWithQueue = jobs.stoppedWithQueue,
     };
 }
 

@@ -39,6 +39,8 @@ void take(Job& job, ipp_attribute_t* attribute) {
             if (const char* reason = ippGetString(attribute, i, nullptr))
                 job.reasons.emplace_back(reason);
         }
+    else if (name == "time-at-processing")
+        job.sent = ippGetValueTag(attribute) == IPP_TAG_INTEGER && ippGetInteger(attribute, 0) > 0;
     else if (name == "job-printer-state-message" && ippGetString(attribute, 0, nullptr))
         job.message = ippGetString(attribute, 0, nullptr);
 }
@@ -59,6 +61,10 @@ bool Job::failedInDriver() const {
                        [](const std::string& r) { return r.starts_with("cups-filter-"); });
 }
 
+bool Job::stoppedWithQueue() const {
+    return state == JobState::pending && sent && hasReason(*this, "printer-stopped");
+}
+
 std::vector<Job> notCompleted(const std::string& queue) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
     std::string uri = "ipp://localhost/";
@@ -73,8 +79,8 @@ std::vector<Job> notCompleted(const std::string& queue) {
                  cupsUser());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr,
                  "not-completed");
-    static constexpr std::array<const char*, 6> wanted{
-        "job-id",    "job-printer-uri",   "time-at-creation",
+    static constexpr std::array<const char*, 7> wanted{
+        "job-id",    "job-printer-uri",   "time-at-creation",         "time-at-processing",
         "job-state", "job-state-reasons", "job-printer-state-message"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(wanted.size()), nullptr, wanted.data());

@@ -19,6 +19,7 @@ struct Job {
     JobState state = JobState::pending;
     std::vector<std::string> reasons; // job-state-reasons
     std::string message;              // job-printer-state-message
+    bool sent = false;                // time-at-processing is set: it was being printed
 
     // Held until someone gives a user name and password.
     bool waitsForPassword() const;
@@ -26,6 +27,10 @@ struct Job {
     bool isHeld() const;
     // Stopped by its driver's error.
     bool failedInDriver() const;
+    // Waiting again because its queue stopped while it was being sent. The
+    // service marks every waiting job of a stopped queue "printer-stopped"
+    // once it restarts, so only a job that was being sent counts.
+    bool stoppedWithQueue() const;
 
     bool operator==(const Job&) const = default;
 };

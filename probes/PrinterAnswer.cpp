@@ -1,6 +1,7 @@
 #include "PrinterAnswer.h"
 
 #include "Abandonable.h"
+#include "rules/DeviceURI.h"
 
 #include <array>
 #include <chrono>
@@ -144,7 +145,7 @@ std::vector<JobListing::Job> jobs(const std::string& queue) {
 }
 
 bool printsWithoutDriver(const std::string& deviceURI) {
-    if (!isIppAddress(deviceURI))
+    if (!DeviceURI::reachesIppPrinter(deviceURI))
         return false;
     return Abandonable::run([deviceURI] { return askPrinter(deviceURI); }, deadline())
         .value_or(false);

@@ -54,6 +54,13 @@ bool isUsb(std::string_view uri) {
     return uri.starts_with("usb://");
 }
 
+bool reachesIppPrinter(std::string_view uri) {
+    if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))
+        return true;
+    return uri.starts_with("dnssd://") && (uri.find("._ipp._tcp") != std::string_view::npos ||
+                                           uri.find("._ipps._tcp") != std::string_view::npos);
+}
+
 std::optional<Endpoint> endpoint(std::string_view uri) {
     auto separator = uri.find("://");
     if (separator == std::string_view::npos)

@@ -22,6 +22,10 @@ struct Endpoint {
 
 bool isUsb(std::string_view uri);
 
+// Whether the URI leads to an IPP printer (ipp, ipps, or dnssd naming an IPP
+// service): the only kind that can print without a driver on this computer.
+bool reachesIppPrinter(std::string_view uri);
+
 // Where a socket, ipp, ipps, lpd, http or https URI sends its jobs, the
 // scheme's own port when it names none; none for other schemes, for hosts
 // that are DNS-SD names or localhost, and for a malformed authority.

@@ -22,7 +22,7 @@ std::string Fix::label() const {
             [](const LookAgain&) -> std::string { return "Look again"; },
             [](const OpenSoftwareUpdate&) -> std::string { return "Check Software Update"; },
             [](const AllowLocalNetwork&) -> std::string { return "Let me look at your network"; },
-            [](const AcceptJobs&) -> std::string { return "Take printing again"; },
+            [](const AcceptJobs&) -> std::string { return "Accept printing again"; },
             [](const SetUpDriverless&) -> std::string {
                 return "Set it up again without extra software";
             },

@@ -1,13 +1,27 @@
 #include "PausedOrStuck.h"
 
 #include "QueueAndJobs.h"
+#include "catalogue/Catalogue.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
-namespace tonerwise::Rules::families {
+namespace tonerwise::Rules {
+
+// What cupsdisable says when it is given no reason.
+constexpr std::string_view pausedByHand = "Paused";
+
+bool isHeld(const Queue& q) {
+    return q.state == QueueState::stopped || q.has("paused");
+}
+
+bool stoppedAfterError(const Queue& q) {
+    return isHeld(q) && q.jobsStoppedWithQueue >= 1 && q.stateMessage != pausedByHand;
+}
+
+namespace families {
 
 namespace {
 
@@ -36,16 +50,44 @@ Finding paused(const Queue& q) {
             .fix = Fix::resumeQueue(q.name)};
 }
 
+Finding stoppedByService(const Queue& q) {
+    std::vector<std::string> evidence;
+    if (!q.stateMessage.empty())
+        evidence.push_back(q.name + ": printer-state-message " + q.stateMessage);
+    evidence.push_back(q.name + ": " + std::to_string(q.jobsStoppedWithQueue) +
+                       " job(s) stopped with the queue (printer-stopped)");
+    return {.id = "stopped-after-error",
+            .severity = Severity::blocking,
+            .confidence = Confidence::certain,
+            .glyph = Glyph::queue,
+            .headline = Catalogue::tr("Printing stopped after a problem"),
+            .detail = Catalogue::tr("Something went wrong while sending a page, so this computer "
+                                    "stopped printing to be safe. I can start it again."),
+            .evidence = std::move(evidence),
+            .fix = Fix::resumeQueue(q.name)};
+}
+
 Finding stuckJobs(const Queue& q, double age) {
     std::int64_t days = wholeUnits(age, secondsPerDay);
-    std::string when = days >= 2 ? std::to_string(days) + " days ago" : "yesterday";
+    // Two whole sentences: a day and a half is "since yesterday", not "for 1 day".
+    std::string detail =
+        days >= 2
+            ? Catalogue::fill(
+                  Catalogue::trn(
+                      "It's been waiting for {count} day, and everything you've printed since "
+                      "is behind it.",
+                      "It's been waiting for {count} days, and everything you've printed since "
+                      "is behind it.",
+                      static_cast<unsigned long>(days)),
+                  {{"count", std::to_string(days)}})
+            : Catalogue::tr("It's been waiting since yesterday, and everything you've printed "
+                            "since is behind it.");
     return {.id = "stuck-jobs",
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
             .headline = "Something's stuck in the queue",
-            .detail = "It's been waiting since " + when +
-                      ", and everything you've printed since is behind it.",
+            .detail = std::move(detail),
             .evidence = {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
                          std::to_string(wholeUnits(age, secondsPerHour)) + "h"},
             .fix = Fix::cancelJobs(q.name)};
@@ -60,12 +102,14 @@ std::vector<Finding> pausedOrStuck(const PrinterWorld& world) {
     std::vector<Finding> found;
     // A queue stopped by its failing driver would only fail again if started:
     // the driver's own finding says so and its fix starts the queue too.
-    if ((q->state == QueueState::stopped || q->has("paused")) && !Rules::driverFailed(*q))
-        found.push_back(paused(*q));
+    if (isHeld(*q) && !Rules::driverFailed(*q))
+        found.push_back(stoppedAfterError(*q) ? stoppedByService(*q) : paused(*q));
     // A NaN age compares false here: it says nothing about how long anything waited.
     if (q->pendingJobs >= 1 && q->oldestJobAge && *q->oldestJobAge > secondsPerDay)
         found.push_back(stuckJobs(*q, *q->oldestJobAge));
     return found;
 }
 
-} // namespace tonerwise::Rules::families
+} // namespace families
+
+} // namespace tonerwise::Rules

@@ -1,5 +1,9 @@
 #include "QueueAndJobs.h"
 
+#include "DeviceURI.h"
+#include "GenericDrivers.h"
+#include "Maker.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -25,12 +29,20 @@ Finding notAccepting(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Your printer is turning printing away",
+            .headline = "This computer is turning your printing away",
             .detail =
                 "This computer was told not to take anything more for it, so what you print goes "
                 "nowhere. I can put that right.",
             .evidence = {q.name + ": printer-is-accepting-jobs false"},
             .fix = Fix::acceptJobs(q.name)};
+}
+
+// Only a printer reached over IPP can be set up without a driver; for any
+// other (a cable, a raw socket, a file) the button says it finds the software.
+Fix driverFix(const Queue& q) {
+    if (DeviceURI::reachesIppPrinter(q.deviceURI))
+        return Fix::setUpDriverless(q.name);
+    return Fix::findDriver(Maker::identify(q.makeAndModel), Rules::driverQuery(q.makeAndModel));
 }
 
 Finding softwareFailed(const Queue& q) {
@@ -52,7 +64,7 @@ Finding softwareFailed(const Queue& q) {
             "Your printer is fine \u2014 the software on this computer that gets your pages ready "
             "for it stopped with an error, so nothing reaches it.",
         .evidence = std::move(evidence),
-        .fix = Fix::setUpDriverless(q.name)};
+        .fix = driverFix(q)};
 }
 
 Finding heldJobs(const Queue& q) {

@@ -60,6 +60,8 @@ json encodeQueue(const Queue& queue) {
         out["jobsWaitingForPassword"] = queue.jobsWaitingForPassword;
     if (queue.failedJobs != usual.failedJobs)
         out["failedJobs"] = queue.failedJobs;
+    if (queue.jobsStoppedWithQueue != usual.jobsStoppedWithQueue)
+        out["jobsStoppedWithQueue"] = queue.jobsStoppedWithQueue;
     if (queue.deviceFound)
         out["deviceFound"] = *queue.deviceFound;
     return out;
@@ -310,6 +312,8 @@ Queue decodeQueue(const Object& object) {
         .jobsWaitingForPassword =
             object.optionalInteger("jobsWaitingForPassword").value_or(usual.jobsWaitingForPassword),
         .failedJobs = object.optionalInteger("failedJobs").value_or(usual.failedJobs),
+        .jobsStoppedWithQueue =
+            object.optionalInteger("jobsStoppedWithQueue").value_or(usual.jobsStoppedWithQueue),
         .deviceFound = object.optionalBoolean("deviceFound"),
     };
 }

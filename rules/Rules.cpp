@@ -10,6 +10,7 @@
 #include "Reachability.h"
 #include "Supplies.h"
 #include "Whereabouts.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,8 +39,18 @@ Diagnosis noPrinters(const PrinterWorld& world) {
         if (printer.driverless && !printer.name.empty())
             setUps.push_back(Fix::setUpPrinter(printer.name, printer.uri));
     }
-    if (!setUps.empty())
+    if (!setUps.empty()) {
+        // Say what was found rather than once more that nothing is set up.
+        const auto& found = *setUps[0].as<Fix::SetUpPrinter>();
+        // TRANSLATORS: the headline when no printer is set up; {name} is the
+        // name a printer on the network announces itself by.
+        finding.headline = Catalogue::fill(
+            Catalogue::tr("I found a printer on your network that isn't set up yet: {name}"),
+            {{"name", found.name}});
+        finding.detail = Catalogue::tr("It needs no extra software, so I can set it up for you.");
+        status.detail.clear();
         finding.fix = setUps[0];
+    }
     if (setUps.size() > 1)
         finding.alsoFix = setUps[1];
     return Diagnosis(std::move(status), std::move(finding), {});

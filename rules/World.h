@@ -104,6 +104,10 @@ struct Queue {
     std::int64_t heldJobs = 0;
     std::int64_t jobsWaitingForPassword = 0;
     std::int64_t failedJobs = 0;
+    // Jobs that were being sent when the queue stopped and wait for it to go
+    // again (printer-stopped): the mark of a queue the print service stopped
+    // itself after an error, which a queue paused by hand does not leave.
+    std::int64_t jobsStoppedWithQueue = 0;
     // Whether the device the queue prints to is there now (a printer on the
     // USB cable, or something answering at the URI's address); absent when
     // not checked.

@@ -103,22 +103,34 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
     FailingDriver driver;
     harness::IppPrinter locked(harness::IppPrinter::Access::password);
     const std::string failing = "text/plain 0 " + driver.path.string();
-    CupsServer cups({
-        {.name = "Rejecting"},
-        {.name = "Held"},
-        {.name = "Retry",
-         .makeAndModel = "Acme Laser",
-         .filter = failing,
-         .errorPolicy = "retry-job"},
-        {.name = "Stop",
-         .makeAndModel = "Acme Laser",
-         .filter = failing,
-         .errorPolicy = "stop-printer"},
-        {.name = "Missing",
-         .makeAndModel = "Acme Laser",
-         .filter = "text/plain 0 /nonexistent/tonerwise-driver"},
-        {.name = "Password", .deviceURI = locked.uri()},
-    });
+    CupsServer cups(
+        {
+            {.name = "Rejecting"},
+            {.name = "Held"},
+            {.name = "Retry",
+             .makeAndModel = "Acme Laser",
+             .filter = failing,
+             .errorPolicy = "retry-job"},
+            {.name = "Stop",
+             .makeAndModel = "Acme Laser",
+             .filter = failing,
+             .errorPolicy = "stop-printer"},
+            {.name = "Missing",
+             .makeAndModel = "Acme Laser",
+             .filter = "text/plain 0 /nonexistent/tonerwise-driver"},
+            {.name = "Password", .deviceURI = locked.uri()},
+            // A printer that fails every page, under the error policy that stops
+            // the queue; and a queue paused by hand with a page waiting.
+            {.name = "StoppedByError",
+             .deviceURI = "refusing://office/",
+             .errorPolicy = "stop-printer"},
+            {.name = "PausedByHand"},
+        },
+        "", CupsServer::Access::open, CupsServer::Backends::withRefusing);
+    cups.refuse(true);
+    cups.submitJob("StoppedByError");
+    ASSERT_EQ(harness::runToEnd({"cupsdisable", "PausedByHand"}, cups.environment()).status, 0);
+    cups.submitJob("PausedByHand");
     ASSERT_EQ(harness::runToEnd({"cupsreject", "Rejecting"}, cups.environment()).status, 0);
     cups.submitJob("Held", {"-H", "hold"});
     for (const char* queue : {"Retry", "Stop", "Missing"})
@@ -133,7 +145,7 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
     const std::vector<Case> cases = {
         {"Rejecting",
          {{"acceptingJobs", false}, {"stateMessage", "Rejecting Jobs"}},
-         "Your printer is turning printing away"},
+         "This computer is turning your printing away"},
         {"Held", {{"heldJobs", 1}, {"pendingJobs", 1}}, "Your printing is being held back"},
         {"Retry",
          {{"failedJobs", 1}, {"stateMessage", "something broke"}, {"state", 3}},
@@ -146,6 +158,21 @@ TEST(LiveModes, QueueAndJobFactsReachTheDumpAndTheCheck) {
            "File \"/nonexistent/tonerwise-driver\" not available: No such file or directory"}},
          "The printer software went wrong"},
         {"Password", {{"jobsWaitingForPassword", 1}}, "Your printer is waiting for a password"},
+        // Both stopped and "paused" to the print service: the job that was
+        // being sent and the message tell them apart.
+        {"StoppedByError",
+         {{"state", 5},
+          {"reasons", {{{"kind", "paused"}, {"raw", "paused"}, {"severity", "report"}}}},
+          {"stateMessage", "Unable to send data to printer."},
+          {"jobsStoppedWithQueue", 1}},
+         "Printing stopped after a problem"},
+        {"PausedByHand",
+         {{"state", 5},
+          {"reasons", {{{"kind", "paused"}, {"raw", "paused"}, {"severity", "report"}}}},
+          {"stateMessage", "Paused"},
+          {"pendingJobs", 1},
+          {"jobsStoppedWithQueue", nullptr}},
+         "Printing is paused"},
     };
     AvahiNetwork network;
     for (const auto& c : cases) {

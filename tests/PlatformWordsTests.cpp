@@ -268,7 +268,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
         "printer-off-network", "vpn-blocking",  "cannot-see-network", "duplicate-",
         "generic-driver-",     "supplies-low",  "print-service-down", "discovery-unavailable",
         "not-accepting",       "driver-failed", "held-jobs",          "needs-password",
-        "not-connected",       "printer-moved", "same-kind-printer"};
+        "not-connected",       "printer-moved", "same-kind-printer",  "stopped-after-error"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

@@ -307,7 +307,9 @@ TEST(WhereaboutsLive, ADriverlessPrinterIsSetUpInOneStep) {
     CupsServer cups({});
     auto environment = combined({cups.environment(), network.environment()});
     auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
-    EXPECT_NE(check.out.find("There's no printer set up yet"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("I found a printer on your network that isn't set up yet: "),
+              std::string::npos)
+        << check.out;
 
     cups.useInThisProcess();
     EXPECT_EQ(Fixes::apply(Fix::setUpPrinter("Office Laser", uri)),

@@ -16,6 +16,8 @@ namespace tonerwise {
 
 namespace {
 
+const QString putBackButton = QStringLiteral("putBack");
+
 std::string tr(const char* text) {
     return QCoreApplication::translate("DiagnosisModel", text).toStdString();
 }
@@ -47,7 +49,7 @@ Diagnosis couldNotLook(const std::string& reason) {
         .confidence = Confidence::certain,
         .glyph = Glyph::software,
         .headline = tr("Something on this computer stopped me from looking at your printer."),
-        .detail = tr("It may have been busy. Try again in a moment."),
+        .detail = tr("It may have been busy. Look again in a moment."),
         .evidence = {reason},
         .fix = Fix::lookAgain(),
     };
@@ -72,6 +74,8 @@ QCoro::Task<> DiagnosisModel::checkNow() {
     // What the fix changes would be half seen; it looks again once it worked.
     if (!fixRunning_.isEmpty())
         co_return;
+    // What a fix's button said belongs to the diagnosis it was pressed on.
+    setFixResult({});
     setPhase(Checking{});
     QPointer<DiagnosisModel> self(this);
     auto collected = co_await services_.collect();
@@ -89,13 +93,15 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         co_return;
     setPendingDestructiveFix(std::nullopt);
     setPermissionProblem(false);
+    setFixResult({});
     if (fix.is<Fix::Guidance>())
         co_return;
     if (fix.is<Fix::LookAgain>()) {
         co_await checkNow();
         co_return;
     }
-    setFixRunning(button.isEmpty() ? QStringLiteral("fix") : std::move(button));
+    const QString pressed = button.isEmpty() ? QStringLiteral("fix") : std::move(button);
+    setFixRunning(pressed);
     QPointer<DiagnosisModel> self(this);
     auto outcome = co_await services_.apply(fix);
     // The window may have closed while the fix ran.
@@ -112,10 +118,20 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         setLastAction(success->message, success->putBack);
         co_await checkNow();
     } else if (const auto* failed = outcome.as<Fixes::Outcome::Failed>()) {
-        setLastAction(std::nullopt);
-        failedFix(failed->reason);
+        // A put-back that failed leaves its button, to try again.
+        if (pressed != putBackButton)
+            setLastAction(std::nullopt);
+        // The finding and its button stay, so the user can try again or look
+        // again; only with nothing on screen does the failure take a card.
+        if (diagnosis())
+            setFixResult(
+                {.button = pressed, .text = ScreenText::failed(failed->reason), .checkAgain = true},
+                failed->reason);
+        else
+            failedFix(failed->reason);
     } else {
         setPermissionProblem(true);
+        setFixResult({.button = pressed, .text = ScreenText::refused(fix)});
     }
 }
 
@@ -161,7 +177,7 @@ void DiagnosisModel::press(int finding, ScreenAction::Kind kind) {
 
 void DiagnosisModel::putBack() {
     if (lastPutBack_ && fixRunning_.isEmpty())
-        perform(*lastPutBack_, QStringLiteral("putBack"));
+        perform(*lastPutBack_, putBackButton);
 }
 
 void DiagnosisModel::sayItIsOn() {
@@ -217,9 +233,11 @@ DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
     };
     int position = 0;
     if (shown->blocking())
-        next.blocking = ScreenData::finding(*shown->blocking(), position++, userSaysItIsOn_);
+        next.blocking = ScreenData::finding(*shown->blocking(), position++, true, userSaysItIsOn_);
     for (const auto& finding : shown->others())
-        next.others.push_back(ScreenData::finding(finding, position++, userSaysItIsOn_));
+        next.others.push_back(ScreenData::finding(finding, position++, false, userSaysItIsOn_));
+    if (failure_)
+        next.allEvidence.push_back(QString::fromStdString(*failure_));
     for (const auto& finding : shown->all()) {
         for (const auto& line : finding.evidence)
             next.allEvidence.push_back(ScreenData::fromData(line));
@@ -290,6 +308,14 @@ void DiagnosisModel::setLastAction(std::optional<std::string> message, std::opti
 void DiagnosisModel::setPermissionProblem(bool value) {
     if (changed(permissionProblem_, value))
         emit permissionProblemChanged();
+}
+
+void DiagnosisModel::setFixResult(ScreenFixResult result, std::optional<std::string> failure) {
+    if (changed(fixResult_, std::move(result)))
+        emit fixResultChanged();
+    // The facts on screen and in a support request follow it.
+    if (changed(failure_, std::move(failure)))
+        showPhase();
 }
 
 void DiagnosisModel::setFixRunning(QString button) {

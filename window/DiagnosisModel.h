@@ -42,6 +42,9 @@ class DiagnosisModel : public QObject {
     // empty when there is nothing to put back.
     Q_PROPERTY(QString putBackLabel READ putBackLabel NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    // A fix that failed or was refused says so under the button that asked
+    // for it, until the next fix or check.
+    Q_PROPERTY(tonerwise::ScreenFixResult fixResult READ fixResult NOTIFY fixResultChanged)
     // The button whose fix runs: a finding's ScreenAction::button, or
     // "testPage" for the test page; empty while no fix runs. No other fix
     // starts meanwhile.
@@ -121,6 +124,7 @@ class DiagnosisModel : public QObject {
     QString actionMessage() const;
     QString putBackLabel() const;
     bool permissionProblem() const { return permissionProblem_; }
+    const ScreenFixResult& fixResult() const { return fixResult_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
     void setUserSaysItIsOn(bool value);
@@ -147,6 +151,7 @@ class DiagnosisModel : public QObject {
     void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void fixResultChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
     void showingEvidenceChanged();
@@ -175,12 +180,17 @@ class DiagnosisModel : public QObject {
     void setPermissionProblem(bool value);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
+    // `failure`: the reason of a fix that failed, the first of the facts while
+    // it is said.
+    void setFixResult(ScreenFixResult result, std::optional<std::string> failure = std::nullopt);
 
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
     std::optional<Fix> lastPutBack_;
     bool permissionProblem_ = false;
+    ScreenFixResult fixResult_;
+    std::optional<std::string> failure_;
     QString fixRunning_;
     // The button of the fix waiting for confirm().
     QString pendingButton_;

@@ -18,14 +18,17 @@ QString text(const std::string& s) {
     return fromData(s);
 }
 
-// Guidance is read, not pressed, and looking again is the footer's job.
-bool offered(const std::optional<Fix>& fix) {
-    return fix && !fix->is<Fix::Guidance>() && !fix->is<Fix::LookAgain>();
+// Guidance is read, not pressed. Looking again is the footer's job, except
+// on the main card: a finding that stops printing asks the user to do
+// something and then look again, and offers that itself.
+bool offered(const std::optional<Fix>& fix, bool ownLookAgain) {
+    return fix && !fix->is<Fix::Guidance>() && (ownLookAgain || !fix->is<Fix::LookAgain>());
 }
 
 // The buttons under a finding, left to right. A fix that throws something
 // away is never the filled, inviting button.
-QList<ScreenAction> actions(const Finding& finding, int position, bool itsOnPressed) {
+QList<ScreenAction> actions(const Finding& finding, int position, bool blocking,
+                            bool itsOnPressed) {
     using Kind = ScreenAction::Kind;
     QList<ScreenAction> row;
     auto add = [&](QString label, Kind kind, bool filled) {
@@ -34,9 +37,12 @@ QList<ScreenAction> actions(const Finding& finding, int position, bool itsOnPres
                        .filled = filled,
                        .button = button(position, kind)});
     };
-    if (offered(finding.fix))
+    // The printer that does not answer has "It's already on" for it, which
+    // looks again too.
+    const bool ownLookAgain = blocking && finding.id != "not-answering";
+    if (offered(finding.fix, ownLookAgain))
         add(text(finding.fix->label()), Kind::Fix, !finding.fix->isDestructive());
-    if (offered(finding.alsoFix))
+    if (offered(finding.alsoFix, false))
         add(text(finding.alsoFix->label()), Kind::AlsoFix, false);
     if (finding.id == "not-answering" && !itsOnPressed)
         add(QCoreApplication::translate("DiagnosisView", "It's already on"), Kind::ItsOn, false);
@@ -59,7 +65,7 @@ ScreenStatus status(const Status& status) {
     };
 }
 
-ScreenFinding finding(const Finding& finding, int position, bool itsOnPressed) {
+ScreenFinding finding(const Finding& finding, int position, bool blocking, bool itsOnPressed) {
     const auto& fix = finding.fix;
     auto reassurance = fix ? fix->reassurance() : std::nullopt;
     const auto* cartridges = fix ? fix->as<Fix::FindCartridges>() : nullptr;
@@ -69,7 +75,7 @@ ScreenFinding finding(const Finding& finding, int position, bool itsOnPressed) {
         .headline = text(finding.headline),
         .detail = text(finding.detail.value_or("")),
         .hasDetail = finding.detail.has_value(),
-        .actions = actions(finding, position, itsOnPressed),
+        .actions = actions(finding, position, blocking, itsOnPressed),
         .reassurance = text(reassurance.value_or("")),
         .hasReassurance = reassurance.has_value(),
         .guess = finding.confidence != Confidence::certain,

@@ -107,6 +107,23 @@ struct ScreenFinding {
     bool operator==(const ScreenFinding&) const = default;
 };
 
+// What became of a fix, said under the button that asked for it.
+struct ScreenFixResult {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QString button MEMBER button)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(bool checkAgain MEMBER checkAgain)
+
+  public:
+    // The button, as DiagnosisModel::fixRunning names it; empty: nothing to say.
+    QString button;
+    QString text;
+    // "Check again" beside it: the finding may have changed meanwhile.
+    bool checkAgain = false;
+    bool operator==(const ScreenFixResult&) const = default;
+};
+
 namespace ScreenData {
 
 // Text that holds data (a name, a model, a message) for the screen: control
@@ -118,7 +135,8 @@ ScreenStatus status(const Status& status);
 
 // The finding at `position` in Diagnosis::all(). `itsOnPressed`: the user has
 // said the printer that does not answer is on.
-ScreenFinding finding(const Finding& finding, int position, bool itsOnPressed);
+// `blocking`: it is the finding that stops printing, on the main card.
+ScreenFinding finding(const Finding& finding, int position, bool blocking, bool itsOnPressed);
 
 // The bundled icon that draws a finding's glyph.
 QString symbol(Glyph glyph);

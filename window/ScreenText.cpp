@@ -1,8 +1,11 @@
 #include "ScreenText.h"
 
 #include "ScreenData.h"
+#include "catalogue/Catalogue.h"
+#include "rules/Overloaded.h"
 
 #include <QCoreApplication>
+#include <variant>
 
 namespace tonerwise::ScreenText {
 
@@ -34,6 +37,76 @@ QString confirmTitle(const std::optional<Fix>& pending) {
         return tr("Delete the duplicate listing for \u201c%1\u201d?")
             .arg(ScreenData::fromData(remove->displayName));
     return ScreenData::fromData(pending->label());
+}
+
+QString refused(const Fix& refused) {
+    const char* sentence = std::visit(
+        Overloaded{
+            [](const Fix::ResumeQueue&) {
+                return Catalogue::tr("I couldn't start printing again: this account isn't allowed "
+                                     "to change printer settings. Whoever set up this computer "
+                                     "can.");
+            },
+            [](const Fix::CancelJobs&) {
+                return Catalogue::tr("I couldn't throw away the stuck page: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            [](const Fix::MakeDefault&) {
+                return Catalogue::tr("I couldn't switch to the one that works: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            [](const Fix::DeleteQueue&) {
+                return Catalogue::tr("I couldn't delete the duplicate listing: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            [](const Fix::AcceptJobs&) {
+                return Catalogue::tr("I couldn't make this computer accept printing again: this "
+                                     "account isn't allowed to change printer settings. Whoever "
+                                     "set up this computer can.");
+            },
+            [](const Fix::SetUpDriverless&) {
+                return Catalogue::tr("I couldn't set it up again without extra software: this "
+                                     "account isn't allowed to change printer settings. Whoever "
+                                     "set up this computer can.");
+            },
+            [](const Fix::ReleaseJobs&) {
+                return Catalogue::tr("I couldn't let your printing through: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            [](const Fix::UseAddress&) {
+                return Catalogue::tr("I couldn't point this computer at the printer's new "
+                                     "address: this account isn't allowed to change printer "
+                                     "settings. Whoever set up this computer can.");
+            },
+            [](const Fix::SetUpPrinter&) {
+                return Catalogue::tr("I couldn't set up the printer: this account isn't allowed "
+                                     "to change printer settings. Whoever set up this computer "
+                                     "can.");
+            },
+            [](const Fix::PrintTestPage&) {
+                return Catalogue::tr("I couldn't print a test page: this account isn't allowed to "
+                                     "print on this printer. Whoever set up this computer can "
+                                     "change that.");
+            },
+            // These open a page or look again; none changes a printer setting.
+            [](const auto&) {
+                return Catalogue::tr("I couldn't do that: this account isn't allowed to change "
+                                     "printer settings. Whoever set up this computer can.");
+            },
+        },
+        refused.action);
+    return QString::fromUtf8(sentence);
+}
+
+QString failed(const std::string& reason) {
+    // TRANSLATORS: under the button of a fix that failed; {reason} is what the
+    // print tool or the page opener said went wrong.
+    return ScreenData::fromData(
+        Catalogue::fill(Catalogue::tr("That didn't work: {reason}"), {{"reason", reason}}));
 }
 
 QString levelText(std::optional<std::int64_t> level) {

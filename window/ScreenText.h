@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace tonerwise::ScreenText {
 
@@ -20,6 +21,13 @@ QString secondFooterLabel(const Diagnosis* onScreen);
 
 // The question asked before a fix that throws something away; empty with none.
 QString confirmTitle(const std::optional<Fix>& pending);
+
+// What the button of `refused` says when this account may not make that fix:
+// one whole sentence for each kind of fix.
+QString refused(const Fix& refused);
+
+// What the button of a fix that failed says, with the runner's reason.
+QString failed(const std::string& reason);
 
 // A supply's level as the user reads it; "—" when it is not known.
 QString levelText(std::optional<std::int64_t> level);

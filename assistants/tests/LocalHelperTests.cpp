@@ -34,8 +34,8 @@ const std::string helpPage = "https://help.example/local-model";
 const LocalHelper::Unavailable noServerRow{
     "This computer hasn't got an assistant of its own set up.",
     "The free assistant needs a language model running on this computer, such as Ollama. "
-    "Nothing else here is affected: every check and every fix still works, and the things to "
-    "try below fix most printers without any assistant at all.",
+    "Nothing else here is affected: every check and every fix still works, and the list of "
+    "things to try fixes most printers without any assistant at all.",
     "Show me how", helpPage};
 const char* const noServerPhrase = "there is no assistant set up on this computer";
 
@@ -121,7 +121,7 @@ TEST(LocalHelper, EveryUnavailableRowFromARealServer) {
         "this screen again shortly."};
     const LocalHelper::Unavailable other{
         "This computer can't run the free assistant at the moment.",
-        "Everything else here still works, including the things to try below."};
+        "Everything else here still works, including the list of things to try."};
     const char* const notReadyPhrase =
         "your computer is still getting it ready — try again shortly";
     const char* const otherPhrase = "this computer can't do it at the moment";

@@ -60,8 +60,10 @@ bool refusedToNobody(const Fix& fix) {
 // the test page goes into a runtime folder inside the server's folder.
 class RealCups : public ::testing::Test {
   protected:
-    void serve(std::vector<QueueFixture> queues) {
-        cups = std::make_unique<CupsServer>(std::move(queues));
+    void serve(std::vector<QueueFixture> queues,
+               CupsServer::Backends backends = CupsServer::Backends::installed) {
+        cups =
+            std::make_unique<CupsServer>(std::move(queues), "", CupsServer::Access::open, backends);
         cups->environment().apply();
         auto runtime = cups->folder() / "runtime";
         fs::create_directory(runtime);
@@ -78,6 +80,33 @@ TEST_F(RealCups, ResumeQueueStartsAStoppedQueue) {
     ASSERT_EQ(look("Office")->state, QueueState::stopped);
     EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::success("Printing has started again."));
     EXPECT_EQ(look("Office")->state, QueueState::idle);
+}
+
+// A queue the print service stopped itself when its printer failed a page:
+// once the printer takes pages again, starting the queue sends the page that
+// waited, and the queue is left idle with nothing waiting.
+TEST_F(RealCups, ResumeQueueSendsThePageAQueueStoppedAfterAnErrorHeld) {
+    using namespace std::chrono_literals;
+    serve({{.name = "Office", .deviceURI = "refusing://office/", .errorPolicy = "stop-printer"}},
+          CupsServer::Backends::withRefusing);
+    cups->refuse(true);
+    cups->submitJob("Office");
+    auto until = [](auto holds) {
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!holds() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        return holds();
+    };
+    ASSERT_TRUE(until([] { return look("Office")->jobsStoppedWithQueue == 1; }));
+    ASSERT_EQ(look("Office")->state, QueueState::stopped);
+
+    cups->refuse(false);
+    EXPECT_EQ(apply(Fix::resumeQueue("Office")), Outcome::success("Printing has started again."));
+    EXPECT_TRUE(until([] {
+        auto now = look("Office");
+        return now->pendingJobs == 0 && now->state == QueueState::idle;
+    }));
+    EXPECT_EQ(look("Office")->jobsStoppedWithQueue, 0);
 }
 
 // A print service that stopped answering (frozen, its socket still there)

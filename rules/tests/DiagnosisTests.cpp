@@ -27,7 +27,7 @@ TEST(Fix, Labels) {
     EXPECT_EQ(Fix::findDriver(std::nullopt, "q").label(), "Find the right software");
     EXPECT_EQ(Fix::findDriver(Maker{.name = "Acme"}, "q").label(),
               "Get the right software from Acme");
-    EXPECT_EQ(Fix::acceptJobs("q").label(), "Take printing again");
+    EXPECT_EQ(Fix::acceptJobs("q").label(), "Accept printing again");
     EXPECT_EQ(Fix::setUpDriverless("q").label(), "Set it up again without extra software");
     EXPECT_EQ(Fix::releaseJobs("q").label(), "Let it print");
     EXPECT_EQ(Fix::restoreAddress("q", "ipp://192.0.2.99/").label(), "Put the old address back");

@@ -1,3 +1,4 @@
+#include "rules/Maker.h"
 #include "rules/QueueAndJobs.h"
 #include "rules/Rules.h"
 #include "rules/tests/FindingIds.h"
@@ -38,7 +39,7 @@ TEST(QueueAndJobs, EachFactGivesItsFindingInPlainWords) {
                Severity::blocking,
                Confidence::certain,
                Glyph::queue,
-               "Your printer is turning printing away",
+               "This computer is turning your printing away",
                "This computer was told not to take anything more for it, so what you print goes "
                "nowhere. I can put that right.",
                {"Office: printer-is-accepting-jobs false"},
@@ -137,6 +138,47 @@ TEST(QueueAndJobs, NothingWithoutTheFacts) {
         .queues = {{.name = "Other", .acceptingJobs = false, .heldJobs = 1}, office()}};
     notDefault.queues[0].failedJobs = 1;
     EXPECT_TRUE(queueAndJobs(notDefault).empty());
+}
+
+// The button says what it will do: setting the printer up without a driver
+// only where it is reached over IPP, else finding the maker's software.
+TEST(QueueAndJobs, TheDriversButtonFollowsTheWayThePrinterIsReached) {
+    struct Case {
+        const char* uri;
+        const char* makeAndModel;
+        Fix fix;
+        const char* label;
+    };
+    const Fix hp = Fix::findDriver(Maker::identify("HP"), "HP printer driver Linux");
+    const Fix unknown = Fix::findDriver(std::nullopt, "printer driver Linux");
+    for (const auto& c : std::initializer_list<Case>{
+             {"ipp://192.0.2.20/ipp/print", "", Fix::setUpDriverless("Office"),
+              "Set it up again without extra software"},
+             {"ipps://printer.example.org/ipp/print", "", Fix::setUpDriverless("Office"),
+              "Set it up again without extra software"},
+             {"dnssd://Office._ipp._tcp.local/?uuid=1", "", Fix::setUpDriverless("Office"),
+              "Set it up again without extra software"},
+             {"dnssd://Office._ipps._tcp.local/", "", Fix::setUpDriverless("Office"),
+              "Set it up again without extra software"},
+             {"dnssd://Office._pdl-datastream._tcp.local/", "", unknown, "Find the right software"},
+             {"usb://HP/LaserJet%20404?serial=1", "HP LaserJet 404, hpcups 3.22.10", hp,
+              "Get the right software from HP"},
+             {"usb://Acme/Model", "", unknown, "Find the right software"},
+             {"socket://192.0.2.20:9100", "", unknown, "Find the right software"},
+             {"lpd://192.0.2.20/queue", "", unknown, "Find the right software"},
+             {"file:///dev/null", "", unknown, "Find the right software"},
+             {"hp:/net/Model?ip=192.0.2.20", "", unknown, "Find the right software"},
+             {"", "", unknown, "Find the right software"},
+         }) {
+        PrinterWorld world{.queues = {office()}, .discovery = SawPrinter{}};
+        world.queues[0].deviceURI = c.uri;
+        world.queues[0].makeAndModel = c.makeAndModel;
+        world.queues[0].failedJobs = 1;
+        auto found = queueAndJobs(world);
+        ASSERT_EQ(ids(found), std::vector<std::string>{"driver-failed"}) << c.uri;
+        EXPECT_EQ(found[0].fix, c.fix) << c.uri;
+        EXPECT_EQ(found[0].fix->label(), c.label) << c.uri;
+    }
 }
 
 TEST(QueueAndJobs, AllAtOnceInTheirOwnOrder) {

@@ -118,18 +118,18 @@ TEST(PausedOrStuck, StuckAfterMoreThanADay) {
     };
     for (const auto& [pending, age, when, evidence] : std::initializer_list<Case>{
              {1, 86400, nullptr, ""},
-             {1, 86400.5, "yesterday", "Office: 1 pending, oldest 24h"},
-             {3, 129600, "yesterday", "Office: 3 pending, oldest 36h"},
-             {2, 172799.9, "yesterday", "Office: 2 pending, oldest 47h"},
-             {2, 172800, "2 days ago", "Office: 2 pending, oldest 48h"},
-             {1, 86400 * 0x1p53, "9007199254740992 days ago",
+             {1, 86400.5, "since yesterday", "Office: 1 pending, oldest 24h"},
+             {3, 129600, "since yesterday", "Office: 3 pending, oldest 36h"},
+             {2, 172799.9, "since yesterday", "Office: 2 pending, oldest 47h"},
+             {2, 172800, "for 2 days", "Office: 2 pending, oldest 48h"},
+             {1, 86400 * 0x1p53, "for 9007199254740992 days",
               "Office: 1 pending, oldest 216172782113783808h"},
              // Too large for 64 bits: whole hours, then whole days, saturate.
-             {1, 3600 * 0x1p63, "384307168202282304 days ago",
+             {1, 3600 * 0x1p63, "for 384307168202282304 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
-             {1, 1e300, "9223372036854775807 days ago",
+             {1, 1e300, "for 9223372036854775807 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
-             {1, infinity, "9223372036854775807 days ago",
+             {1, infinity, "for 9223372036854775807 days",
               "Office: 1 pending, oldest 9223372036854775807h"},
              {1, std::nan(""), nullptr, ""},
              {1, std::nullopt, nullptr, ""},
@@ -149,7 +149,7 @@ TEST(PausedOrStuck, StuckAfterMoreThanADay) {
                                      Confidence::certain,
                                      Glyph::queue,
                                      "Something's stuck in the queue",
-                                     "It's been waiting since " + std::string(when) +
+                                     "It's been waiting " + std::string(when) +
                                          ", and everything you've printed since is behind it.",
                                      {evidence},
                                      Fix::cancelJobs("Office"),
@@ -163,6 +163,77 @@ TEST(PausedOrStuck, PausedComesBeforeStuck) {
                                    .pendingJobs = 1,
                                    .oldestJobAge = 3 * 86400.0}}};
     EXPECT_EQ(ids(pausedOrStuck(world)), (std::vector<std::string>{"paused", "stuck-jobs"}));
+}
+
+// What the print service leaves on a queue it stopped itself, against one
+// paused by hand (as Debian's cupsd 2.4.2 shows them).
+TEST(PausedOrStuck, StoppedAfterAnErrorIsNotPaused) {
+    struct Case {
+        const char* why;
+        QueueState state;
+        std::vector<StateReason> reasons;
+        std::string message;
+        std::int64_t stoppedWithQueue;
+        std::string expected;
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {"a failing backend", QueueState::stopped, reasons({"paused"}),
+              "Unable to send data to printer.", 1, "stopped-after-error"},
+             {"a backend that said nothing", QueueState::stopped, reasons({"paused"}), "", 2,
+              "stopped-after-error"},
+             {"stopped, no paused reason",
+              QueueState::stopped,
+              {},
+              "Backend failed",
+              1,
+              "stopped-after-error"},
+             {"cupsdisable", QueueState::stopped, reasons({"paused"}), "Paused", 0, "paused"},
+             // After a restart cupsd marks waiting jobs printer-stopped either way.
+             {"cupsdisable, then a restart", QueueState::stopped, reasons({"paused"}), "Paused", 1,
+              "paused"},
+             {"cupsdisable -r", QueueState::stopped, reasons({"paused"}), "Out for lunch", 0,
+              "paused"},
+             {"idle, a job once stopped", QueueState::idle, {}, "Unable to send data", 1, ""},
+         }) {
+        PrinterWorld world{.queues = {{.name = "Office",
+                                       .isDefault = true,
+                                       .state = c.state,
+                                       .reasons = c.reasons,
+                                       .pendingJobs = c.stoppedWithQueue,
+                                       .stateMessage = c.message,
+                                       .jobsStoppedWithQueue = c.stoppedWithQueue}}};
+        auto found = pausedOrStuck(world);
+        EXPECT_EQ(ids(found), c.expected.empty() ? std::vector<std::string>{}
+                                                 : std::vector<std::string>{c.expected})
+            << c.why;
+    }
+}
+
+TEST(PausedOrStuck, StoppedAfterAnErrorSaysSoWithTheQueuesMessage) {
+    PrinterWorld world{.queues = {{.name = "Office",
+                                   .state = QueueState::stopped,
+                                   .reasons = reasons({"paused"}),
+                                   .pendingJobs = 1,
+                                   .stateMessage = "Unable to send data to printer.",
+                                   .jobsStoppedWithQueue = 1}}};
+    auto found = pausedOrStuck(world);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], (Finding{"stopped-after-error",
+                                 Severity::blocking,
+                                 Confidence::certain,
+                                 Glyph::queue,
+                                 "Printing stopped after a problem",
+                                 "Something went wrong while sending a page, so this computer "
+                                 "stopped printing to be safe. I can start it again.",
+                                 {"Office: printer-state-message Unable to send data to printer.",
+                                  "Office: 1 job(s) stopped with the queue (printer-stopped)"},
+                                 Fix::resumeQueue("Office"),
+                                 std::nullopt}));
+    EXPECT_EQ(found[0].fix->label(), "Start printing again");
+
+    // The driver's own finding speaks for a queue its driver stopped.
+    world.queues[0].failedJobs = 1;
+    EXPECT_TRUE(pausedOrStuck(world).empty());
 }
 
 } // namespace

@@ -161,6 +161,7 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
             q.heldJobs = 2;
             q.jobsWaitingForPassword = 1;
             q.failedJobs = std::numeric_limits<std::int64_t>::min();
+            q.jobsStoppedWithQueue = std::numeric_limits<std::int64_t>::max();
         }),
     };
     for (double age : {0.1, 1.0 / 3.0, 1.0, 86400.000001, 1e-310, -0.5,
@@ -247,6 +248,8 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].jobsWaitingForPassword: expected an integer but found a fraction"},
              {"/queues/1/failedJobs", json::array(),
               "queues[1].failedJobs: expected an integer but found an array"},
+             {"/queues/1/jobsStoppedWithQueue", "1",
+              "queues[1].jobsStoppedWithQueue: expected an integer but found a string"},
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},
@@ -335,6 +338,7 @@ TEST(Recording, WritesQueueFactsOnlyWhenTheyDifferFromTheirAbsence) {
              {"heldJobs", [](Queue& q) { q.heldJobs = 3; }, 3},
              {"jobsWaitingForPassword", [](Queue& q) { q.jobsWaitingForPassword = 1; }, 1},
              {"failedJobs", [](Queue& q) { q.failedJobs = 2; }, 2},
+             {"jobsStoppedWithQueue", [](Queue& q) { q.jobsStoppedWithQueue = 1; }, 1},
          }) {
         auto usual = json::parse(*Recording::encode(paperOut()));
         EXPECT_FALSE(usual["queues"][0].contains(c.key)) << c.key;

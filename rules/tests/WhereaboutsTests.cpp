@@ -281,9 +281,14 @@ TEST(Whereabouts, NoPrinterSetUpOffersADriverlessOneOnTheNetwork) {
     auto plain = Rules::diagnose({.discovery = SawNothing{}});
     auto diagnosis =
         Rules::diagnose({.discovery = SawPrinter{}, .announced = {old, office, kitchen, third}});
-    EXPECT_EQ(diagnosis.status(), plain.status());
+    // Once, not again in the status's detail: nothing is set up. Then what was found.
+    auto status = plain.status();
+    status.detail.clear();
+    EXPECT_EQ(diagnosis.status(), status);
     ASSERT_TRUE(diagnosis.blocking());
     Finding expected = *plain.blocking();
+    expected.headline = "I found a printer on your network that isn't set up yet: Office Laser";
+    expected.detail = "It needs no extra software, so I can set it up for you.";
     expected.evidence.insert(expected.evidence.end(),
                              {"announced: Old Jet (Acme Jet 1)",
                               "announced: Office Laser (Acme Laser 100)",
@@ -296,6 +301,8 @@ TEST(Whereabouts, NoPrinterSetUpOffersADriverlessOneOnTheNetwork) {
 
     // Only printers that need a driver: named, but the guidance stays.
     diagnosis = Rules::diagnose({.discovery = SawPrinter{}, .announced = {old}});
+    EXPECT_EQ(diagnosis.status(), plain.status());
+    EXPECT_EQ(diagnosis.blocking()->headline, plain.blocking()->headline);
     EXPECT_EQ(diagnosis.blocking()->fix, Fix::guidance("add-printer"));
     EXPECT_EQ(diagnosis.blocking()->alsoFix, std::nullopt);
     EXPECT_EQ(diagnosis.blocking()->evidence.back(), "announced: Old Jet (Acme Jet 1)");

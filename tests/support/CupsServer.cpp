@@ -96,6 +96,8 @@ void CupsServer::start(const std::string& fakeClock) {
                                  access_ == Access::passwordOnly ? "password" : "open");
     environment.set.emplace_back("PRIVATE_CUPSD_DNSSD",
                                  backends_ == Backends::withDnssd ? "yes" : "no");
+    environment.set.emplace_back("PRIVATE_CUPSD_REFUSING",
+                                 backends_ == Backends::withRefusing ? "yes" : "no");
     // The script lays out the rest and execs cupsd, which keeps this PID.
     cupsd_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"bash", script, "run", folder_}, environment);
@@ -127,6 +129,13 @@ Environment CupsServer::environment() const {
     else
         environment.unset.push_back("CUPS_USER");
     return environment;
+}
+
+void CupsServer::refuse(bool refusing) const {
+    if (refusing)
+        std::ofstream(folder_ / "printer-refuses") << "refusing\n";
+    else
+        std::filesystem::remove(folder_ / "printer-refuses");
 }
 
 void CupsServer::useInThisProcess() const {

@@ -62,6 +62,10 @@ class CupsServer {
         // A dnssd backend besides the installed ones, as Debian's cups-daemon
         // has none.
         withDnssd,
+        // A refusing backend besides them: a queue at refusing://NAME/ fails
+        // every page with an error while refuse(true) holds, and prints it
+        // (into nothing) otherwise.
+        withRefusing,
     };
 
     // Starts at once; fakeClock (a FAKETIME value such as "-2d") runs cupsd
@@ -85,6 +89,9 @@ class CupsServer {
     const std::filesystem::path& folder() const { return folder_; }
     std::filesystem::path socket() const { return folder_ / "run/cups.sock"; }
     pid_t pid() const { return cupsd_ ? cupsd_->pid() : -1; }
+
+    // Whether the refusing backend fails pages (Backends::withRefusing).
+    void refuse(bool refusing) const;
 
     // "lp -d queue [options] document" as this process's user; returns the
     // job id. No document: a line of text.

@@ -82,9 +82,11 @@ ScrollView {
         model: view.model
     }
 
-    // Scrolls so that all of `item` shows, if it is on this view's page; a
-    // little room around it, so that its focus ring shows too.
-    function reveal(item) {
+    // Scrolls so that all of `item` shows (or, `fromTop`, so that its top is
+    // at the top of the view), if it is on this view's page; a little room
+    // around it, so that its focus ring shows too. An item may name another
+    // that is to be in sight with it, as `revealWith`.
+    function reveal(item, fromTop) {
         const flickable = view.contentItem
         if (!item || !flickable || !flickable.contentItem)
             return
@@ -97,23 +99,41 @@ ScrollView {
         if (footer.item)
             footer.item.forceLayout()
         const room = 8
-        const area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
+        let area = item.mapToItem(flickable.contentItem, 0, 0, item.width, item.height)
+        const also = item.revealWith
+        if (also && also.visible) {
+            const other = also.mapToItem(flickable.contentItem, 0, 0, also.width, also.height)
+            const topmost = Math.min(area.y, other.y)
+            const bottom = Math.max(area.y + area.height, other.y + other.height)
+            area = Qt.rect(area.x, topmost, area.width, bottom - topmost)
+        }
         let top = flickable.contentY
         if (area.y + area.height + room > top + flickable.height)
             top = area.y + area.height + room - flickable.height
-        if (area.y - room < top)
+        if (fromTop || area.y - room < top)
             top = area.y - room
         flickable.contentY = Math.max(0, Math.min(top, flickable.contentHeight - flickable.height))
     }
     // A part just made or changed is laid out only when the next frame is
     // prepared: the item is brought into view again after two frames.
     property Item revealLater: null
+    property bool revealFromTop: false
     property int framesToWait: 0
-    function revealSoon(item) {
-        view.reveal(item)
+    function revealSoon(item, fromTop) {
+        view.reveal(item, fromTop === true)
         view.revealLater = item
+        view.revealFromTop = fromTop === true
         view.framesToWait = 2
         view.Window.window.update()
+    }
+
+    // What a part of the screen asks to be seen: a panel that opens, a
+    // message that appears.
+    Connections {
+        target: InView
+        function onRequested(item, fromTop) {
+            view.revealSoon(item, fromTop)
+        }
     }
 
     // Every focus change, by Tab or given by code, brings the focused control
@@ -126,7 +146,7 @@ ScrollView {
         function onFrameSwapped() {
             if (!view.revealLater)
                 return
-            view.reveal(view.revealLater)
+            view.reveal(view.revealLater, view.revealFromTop)
             if (--view.framesToWait > 0)
                 view.Window.window.update()
             else
@@ -134,15 +154,33 @@ ScrollView {
         }
     }
 
-    // After a fix, what came of it shows: its message, the permission
-    // message, or the failure in the blocking card (once the check that may
-    // follow is over).
+    // The visible item of that name under `item`; null when there is none.
+    function shownItem(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (!child.visible)
+                continue
+            if (child.objectName === name)
+                return child
+            const found = view.shownItem(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // After a fix, what came of it shows: what its button says (it failed or
+    // was refused), its message, or the blocking card (once the check that
+    // may follow is over).
     property bool fixEnded: false
     function revealWhatTheFixDid() {
         if (!view.fixEnded || view.model.checking)
             return
         view.fixEnded = false
-        view.revealSoon(view.model.permissionProblem ? footer.item.permissionItem
+        column.forceLayout()
+        const said = view.model.fixResult.button !== "" ? view.shownItem(column, "fixResult")
+                                                        : null
+        view.revealSoon(said ? said
                     : view.model.actionMessage !== "" ? footer.item.messageItem
                     : blockingCard.item)
     }
@@ -159,6 +197,9 @@ ScrollView {
             Qt.callLater(view.revealWhatTheFixDid)
         }
         function onBlockingChanged() {
+            Qt.callLater(view.revealWhatTheFixDid)
+        }
+        function onFixResultChanged() {
             Qt.callLater(view.revealWhatTheFixDid)
         }
     }

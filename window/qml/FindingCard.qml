@@ -77,7 +77,9 @@ Rectangle {
                 actions: card.finding.actions
                 large: card.prominent
                 running: card.screenModel.fixRunning
+                said: card.screenModel.fixResult
                 onPressed: kind => card.screenModel.press(card.finding.position, kind)
+                onCheckAgain: card.screenModel.check()
             }
             TextBlock {
                 width: parent.width

@@ -1,18 +1,16 @@
 import QtQuick
 import Tonerwise.Window
 
-// Under the findings: what the last fix did, the ways on, and the two panels
-// the user can open.
+// Under the findings: what the last fix that worked did, the ways on, and
+// the two panels the user can open.
 Column {
     id: footer
 
     required property DiagnosisModel model
     required property StuckFlowMaker stuckFlows
 
-    // The message of the last fix and the permission message, for the view
-    // to bring into sight after a fix.
+    // The message of the last fix, for the view to bring into sight after it.
     readonly property Item messageItem: message.item
-    readonly property Item permissionItem: permission.item
 
     spacing: 12
 
@@ -50,20 +48,14 @@ Column {
                 enabled: footer.model.fixRunning === "" || working
                 onClicked: footer.model.putBack()
             }
+            FixResult {
+                width: parent.width
+                said: footer.model.fixResult
+                buttons: ["putBack"]
+                onCheckAgain: footer.model.check()
+            }
         }
     }
-    Loader {
-        id: permission
-        active: footer.model.permissionProblem
-        visible: active
-        width: parent.width
-        sourceComponent: TextBlock {
-            text: qsTr("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can.")
-            font.pointSize: Theme.callout
-            color: Theme.secondary
-        }
-    }
-
     Divider {}
 
     Flow {
@@ -102,7 +94,10 @@ Column {
         active: footer.model.showingStuck
         visible: active
         width: parent.width
+        // A panel that opens starts at the top of the view.
+        onLoaded: InView.showFromTop(item)
         sourceComponent: StuckView {
+            objectName: "stuckPanel"
             maker: footer.stuckFlows
             evidence: footer.model.allEvidence
             startAtHelpers: footer.model.stuckStartsAtHelpers
@@ -115,6 +110,10 @@ Column {
         active: footer.model.showingEvidence
         visible: active
         width: parent.width
-        sourceComponent: EvidencePanel { lines: footer.model.allEvidence }
+        onLoaded: InView.showFromTop(item)
+        sourceComponent: EvidencePanel {
+            objectName: "evidencePanel"
+            lines: footer.model.allEvidence
+        }
     }
 }

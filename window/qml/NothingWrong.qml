@@ -21,4 +21,10 @@ Column {
         enabled: block.model.fixRunning === "" || working
         onClicked: block.model.printTestPage()
     }
+    FixResult {
+        width: parent.width
+        said: block.model.fixResult
+        buttons: ["testPage"]
+        onCheckAgain: block.model.check()
+    }
 }

@@ -11,6 +11,18 @@ Column {
 
     spacing: 12
     Component.onCompleted: draft.forceActiveFocus(Qt.TabFocusReason)
+    // The turns above push the answer field down: it stays in sight, with
+    // where what is typed goes, while the user is at it.
+    Connections {
+        target: conversation.flow
+        function onTranscriptChanged() { conversation.keepTheFieldInSight() }
+        function onThinkingChanged() { conversation.keepTheFieldInSight() }
+        function onProblemChanged() { conversation.keepTheFieldInSight() }
+    }
+    function keepTheFieldInSight() {
+        if (draft.activeFocus)
+            InView.show(draft)
+    }
 
     Repeater {
         model: conversation.flow.transcript
@@ -84,6 +96,8 @@ Column {
             maximumLength: conversation.flow.draftLimit
             onAccepted: if (conversation.flow.canSend) conversation.flow.send()
             placeholderText: qsTr("Type your answer…")
+            // Where what is typed goes is in sight whenever the field is.
+            readonly property Item revealWith: noteRow
             font.pointSize: Theme.body
             background: Rectangle {
                 implicitHeight: 28
@@ -111,6 +125,7 @@ Column {
     }
 
     Item {
+        id: noteRow
         width: parent.width
         height: Math.max(note.height, back.implicitHeight)
 

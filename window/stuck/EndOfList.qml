@@ -9,14 +9,19 @@ Column {
     required property StuckFlow flow
 
     spacing: 12
-    // Whoever moved here goes on from the first option that works, by keyboard too.
-    Component.onCompleted: (local.enabled ? local : cloud).forceActiveFocus(Qt.TabFocusReason)
+    // Whoever moved here goes on from the first option that works, by keyboard
+    // too; with neither, from the support request.
+    property Item placed: null
+    Component.onCompleted: {
+        placed = local.enabled ? local : cloud.enabled ? cloud : support.firstButton
+        placed.forceActiveFocus(Qt.TabFocusReason)
+    }
     // The on-device option is looked up after the list shows: once it can be
-    // used, it takes the focus the online one held meanwhile.
+    // used, it takes the focus given meanwhile, if the user has left it there.
     Connections {
         target: end.flow
         function onLocalEnabledChanged() {
-            if (end.flow.localEnabled && cloud.activeFocus)
+            if (end.flow.localEnabled && end.placed && end.placed.activeFocus)
                 local.forceActiveFocus(Qt.TabFocusReason)
         }
     }
@@ -33,7 +38,6 @@ Column {
         width: parent.width
         title: qsTr("The assistant that stays on this computer")
         subtitle: end.flow.localSubtitle
-        badge: qsTr("Free")
         enabled: end.flow.localEnabled
         onClicked: end.flow.chooseLocal()
     }
@@ -64,13 +68,15 @@ Column {
         objectName: "cloudOption"
         width: parent.width
         title: qsTr("The assistant that goes online")
-        subtitle: qsTr("Better at unusual problems. What you type is sent to our service to answer.")
+        subtitle: end.flow.cloudSubtitle
+        enabled: end.flow.cloudEnabled
         onClicked: end.flow.chooseCloud()
     }
 
     Divider { extra: 2 }
 
     SupportCard {
+        id: support
         width: parent.width
         flow: end.flow
     }

@@ -3,34 +3,33 @@ import QtQuick.Controls
 import Tonerwise.Window
 
 // One assistant on offer: the whole card is the button. When it cannot be
-// used it stays in view, faded, and does not react.
+// used it stays in view, greyed and outlined, and does not react; its text
+// stays as easy to read as any secondary text.
 AbstractButton {
     id: option
 
     property string title
     property string subtitle
-    property string badge
 
     focusPolicy: Qt.StrongFocus
     padding: 14
-    opacity: enabled ? 1 : 0.55
 
     background: Rectangle {
+        objectName: "optionBackground"
         radius: 10
         color: Theme.tint(Theme.palette.windowText,
                           option.enabled ? (option.down ? 0.1 : 0.05) : 0.02)
-        border.width: option.visualFocus ? 2 : 0
-        border.color: Theme.accent
+        border.width: option.visualFocus ? 2 : option.enabled ? 0 : 1
+        border.color: option.visualFocus ? Theme.accent : Theme.tint(Theme.palette.windowText, 0.15)
     }
 
     contentItem: Item {
-        implicitHeight: Math.max(texts.height, pill.visible ? pill.height : 0)
+        implicitHeight: texts.height
 
         Column {
             id: texts
             anchors.left: parent.left
-            anchors.right: pill.visible ? pill.left : parent.right
-            anchors.rightMargin: pill.visible ? 12 : 0
+            anchors.right: parent.right
             spacing: 3
 
             TextBlock {
@@ -38,6 +37,7 @@ AbstractButton {
                 text: option.title
                 font.pointSize: Theme.headline
                 font.weight: Font.DemiBold
+                color: option.enabled ? Theme.text : Theme.secondary
                 Accessible.ignored: true
             }
             TextBlock {
@@ -46,27 +46,6 @@ AbstractButton {
                 text: option.subtitle
                 font.pointSize: Theme.callout
                 color: Theme.secondary
-                Accessible.ignored: true
-            }
-        }
-
-        Rectangle {
-            id: pill
-            visible: option.badge !== ""
-            anchors.right: parent.right
-            anchors.top: parent.top
-            width: badgeText.implicitWidth + 16
-            height: badgeText.implicitHeight + 6
-            radius: height / 2
-            color: Theme.tint(Theme.palette.windowText, 0.08)
-
-            TextBlock {
-                id: badgeText
-                anchors.centerIn: parent
-                wrapMode: Text.NoWrap
-                text: option.badge
-                font.pointSize: Theme.subheadline
-                font.weight: Font.DemiBold
                 Accessible.ignored: true
             }
         }

@@ -2,6 +2,7 @@
 
 #include "assistants/CloudHelper.h"
 #include "assistants/LocalHelper.h"
+#include "catalogue/Catalogue.h"
 #include "desktop/Support.h"
 
 namespace tonerwise {
@@ -25,7 +26,8 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mai
               return Conversations::Context{walk_.openingMessage(), inputs_.evidence};
           },
           this)),
-      support_(new SupportRequest(std::move(mailProgram), this)), face_(face()) {
+      support_(new SupportRequest(std::move(mailProgram), this)), face_(face()),
+      cloudEnabled_(CloudHelper::proxy().has_value()) {
     connect(local_, &LocalOption::enabledChanged, this, &StuckFlow::localEnabledChanged);
     connect(local_, &LocalOption::subtitleChanged, this, &StuckFlow::localSubtitleChanged);
     connect(local_, &LocalOption::remedyChanged, this, &StuckFlow::localRemedyChanged);
@@ -66,6 +68,12 @@ QString StuckFlow::heading() const {
               "wrong. Two ways I can keep going:");
 }
 
+QString StuckFlow::cloudSubtitle() const {
+    if (!cloudEnabled_)
+        return QString::fromUtf8(Catalogue::tr("Not set up on this computer."));
+    return tr("Better at unusual problems. What you type is sent to our service to answer.");
+}
+
 QString StuckFlow::conversationNote() const {
     if (chosen() == Choice::local)
         return tr("This is happening on your computer. Nothing you type is sent anywhere.");
@@ -91,7 +99,9 @@ void StuckFlow::chooseLocal() {
 }
 
 void StuckFlow::chooseCloud() {
-    conversations_->choose(Choice::cloud);
+    // A disabled option does not react.
+    if (cloudEnabled_)
+        conversations_->choose(Choice::cloud);
 }
 
 void StuckFlow::sendSupport() {

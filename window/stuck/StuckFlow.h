@@ -35,6 +35,9 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY localSubtitleChanged)
     Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localRemedyChanged)
     Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY settingsLabelChanged)
+    // The online assistant can be asked only where its service is set up.
+    Q_PROPERTY(bool cloudEnabled READ cloudEnabled CONSTANT)
+    Q_PROPERTY(QString cloudSubtitle READ cloudSubtitle CONSTANT)
     Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY conversationNoteChanged)
     Q_PROPERTY(
         QList<tonerwise::TranscriptRow> transcript READ transcriptRows NOTIFY transcriptChanged)
@@ -81,6 +84,8 @@ class StuckFlow : public QObject {
     QString localSubtitle() const { return local_->subtitle(); }
     QString localRemedy() const { return local_->remedy(); }
     QString settingsLabel() const { return local_->settingsLabel(); }
+    bool cloudEnabled() const { return cloudEnabled_; }
+    QString cloudSubtitle() const;
     QString conversationNote() const;
     QList<TranscriptRow> transcriptRows() const { return conversations_->transcriptRows(); }
     bool thinking() const { return conversations_->thinking(); }
@@ -148,6 +153,8 @@ class StuckFlow : public QObject {
     Conversations* conversations_;
     SupportRequest* support_;
     Face face_;
+    // Read once as the panel opens, as the heading is.
+    bool cloudEnabled_;
 };
 
 } // namespace tonerwise

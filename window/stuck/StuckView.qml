@@ -25,6 +25,9 @@ Item {
         objectName: "face"
         width: parent.width
         active: panel.flow !== null
+        // A new list of things to try, or its end, starts at the top of the
+        // view; a conversation shows where its answer field is.
+        onLoaded: if (panel.flow.face !== StuckFlow.Conversation) InView.showFromTop(panel)
         sourceComponent: !panel.flow ? null
                        : panel.flow.face === StuckFlow.Conversation ? conversationFace
                        : panel.flow.face === StuckFlow.RemedyStep ? remedyFace : endFace

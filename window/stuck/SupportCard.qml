@@ -8,6 +8,8 @@ Rectangle {
     id: support
 
     required property StuckFlow flow
+    // Where the keyboard starts when nothing above it can be pressed.
+    readonly property Item firstButton: sendForHelp
 
     height: column.height + 32
     radius: 12
@@ -86,6 +88,7 @@ Rectangle {
             width: parent.width
             spacing: 10
             PushButton {
+                id: sendForHelp
                 objectName: "sendForHelp"
                 text: qsTr("Send for help")
                 filled: true
@@ -108,6 +111,8 @@ Rectangle {
             visible: text !== ""
             width: parent.width
             text: support.flow.supportStatus
+            // What became of the request shows, wherever the card is.
+            onTextChanged: if (text !== "") InView.show(status)
             readOnly: true
             selectByMouse: true
             selectByKeyboard: true

@@ -3,6 +3,7 @@
 #include "rules/Rules.h"
 #include "tests/support/CupsServer.h"
 #include "window/DiagnosisModel.h"
+#include "window/ScreenText.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -161,7 +162,7 @@ class DiagnosisModelTests : public QObject {
         QTest::newRow("an empty message is kept as empty")
             << Fix::findCartridges({}, "ink") << Fixes::Outcome::success("") << true << true
             << QVariant(QString()) << false << false;
-        QTest::newRow("a failure clears the message and shows itself")
+        QTest::newRow("a failure clears the message and says itself")
             << Fix::resumeQueue("Office") << failed << true << false << none << false << true;
         QTest::newRow("a refusal keeps the message")
             << Fix::cancelJobs("Office") << refused << true << false << before << true << false;
@@ -203,49 +204,49 @@ class DiagnosisModelTests : public QObject {
             QCOMPARE(QString::fromStdString(*model->lastAction()), lastAction.toString());
         QCOMPARE(model->permissionProblem(), permissionProblem);
         QVERIFY(!model->pendingDestructiveFix());
-        if (showsFailure)
-            QCOMPARE(model->diagnosis()->blocking()->id, std::string("fix-failed"));
-        else if (!checksAgain)
+        if (!checksAgain)
             QCOMPARE(*model->diagnosis(), shown);
+        // What the button says: the failure, or the refusal of that fix.
+        ScreenFixResult said;
+        if (showsFailure)
+            said = {.button = "fix",
+                    .text = "That didn't work: cupsenable: not found",
+                    .checkAgain = true};
+        else if (permissionProblem)
+            said = {.button = "fix", .text = ScreenText::refused(fix)};
+        QCOMPARE(model->fixResult(), said);
     }
 
-    void aFailedFixTakesTheBlockingPlaceAndKeepsTheOthersInOrder() {
-        checkWith(example("duplicate-listing"));
+    // The finding and its button stay; the failure is said under the button,
+    // and its reason leads the facts, until the next check.
+    void aFailedFixKeepsTheFindingAndSaysWhyUnderItsButton_data() {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<int>("finding");
+        QTest::newRow("the blocking finding") << "duplicate-listing" << 0;
+        QTest::newRow("another, printing still works") << "low-ink-brother" << 0;
+    }
+    void aFailedFixKeepsTheFindingAndSaysWhyUnderItsButton() {
+        QFETCH(QString, recording);
+        QFETCH(int, finding);
+        checkWith(example(recording.toStdString()));
         const auto before = *model->diagnosis();
-        QVERIFY(before.blocking());
-        QCOMPARE(before.others().size(), 2u);
-
+        const auto evidence = model->allEvidence();
         fake.outcome = Fixes::Outcome::failed("lpoptions: Unable to set default");
-        perform(*before.blocking()->fix);
+        model->press(finding, ScreenAction::Kind::Fix);
+        QTRY_COMPARE(fake.applied.size(), 1u);
+        QTRY_VERIFY(model->fixRunning().isEmpty());
 
-        const auto& after = *model->diagnosis();
-        QCOMPARE(*after.blocking(), (Finding{.id = "fix-failed",
-                                             .severity = Severity::blocking,
-                                             .confidence = Confidence::certain,
-                                             .glyph = Glyph::printer,
-                                             .headline = "That didn't work, and I don't know why.",
-                                             .detail = "I'd rather tell you than pretend it did.",
-                                             .evidence = {"lpoptions: Unable to set default"},
-                                             .fix = Fix::lookAgain()}));
-        QCOMPARE(after.others(), before.others());
-        QCOMPARE(after.status(), before.status());
+        QCOMPARE(*model->diagnosis(), before);
+        QCOMPARE(model->fixResult(),
+                 (ScreenFixResult{.button = QStringLiteral("%1/fix").arg(finding),
+                                  .text = "That didn't work: lpoptions: Unable to set default",
+                                  .checkAgain = true}));
+        QCOMPARE(model->allEvidence(), QStringList{"lpoptions: Unable to set default"} + evidence);
         QCOMPARE(fake.checksStarted(), 1u);
-    }
 
-    void aFailedFixTurnsAWorkingStatusIntoABlockedOne() {
-        checkWith(example("low-ink-brother"));
-        const auto before = model->diagnosis()->status();
-        QVERIFY(before.canPrint);
-        fake.outcome = Fixes::Outcome::failed("no browser");
-        perform(*model->diagnosis()->others().front().fix);
-
-        const auto& status = model->diagnosis()->status();
-        QCOMPARE(status.printerName, before.printerName);
-        QCOMPARE(status.queueName, before.queueName);
-        QVERIFY(!status.canPrint);
-        QCOMPARE(status.headline, std::string("Something is stopping your printing."));
-        QCOMPARE(status.detail, std::string());
-        QCOMPARE(model->secondFooterLabel(), QStringLiteral("It still won't print"));
+        checkWith(example(recording.toStdString()));
+        QCOMPARE(model->fixResult(), ScreenFixResult{});
+        QCOMPARE(model->allEvidence(), evidence);
     }
 
     void aFailedFixWhileCheckingShowsThePlaceholderStatus() {

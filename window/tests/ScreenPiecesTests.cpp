@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QMetaEnum>
+#include <QSet>
 #include <QTest>
 
 using namespace tonerwise;
@@ -168,6 +169,7 @@ class ScreenPiecesTests : public QObject {
     // Each button as kind, label and whether it is the filled one, left to right.
     void actionRow_data() {
         QTest::addColumn<Finding>("finding");
+        QTest::addColumn<bool>("blocking");
         QTest::addColumn<bool>("itsOnPressed");
         QTest::addColumn<QStringList>("buttons");
         auto label = [](const Fix& fix) { return QString::fromStdString(fix.label()); };
@@ -175,40 +177,75 @@ class ScreenPiecesTests : public QObject {
         const auto alsoFix = kind(ScreenAction::Kind::AlsoFix) + " ";
         const auto itsOn = kind(ScreenAction::Kind::ItsOn) + " ";
         QTest::newRow("guidance only: no row")
-            << withFixes("paused", Fix::guidance("x")) << false << QStringList();
+            << withFixes("paused", Fix::guidance("x")) << true << false << QStringList();
         QTest::newRow("no fix at all")
-            << withFixes("ink-low", std::nullopt) << false << QStringList();
+            << withFixes("ink-low", std::nullopt) << true << false << QStringList();
         QTest::newRow("not answering: only its own button")
-            << withFixes("not-answering", Fix::lookAgain()) << false
+            << withFixes("not-answering", Fix::lookAgain()) << true << false
             << QStringList{itsOn + "It's already on plain"};
         QTest::newRow("not answering, once the user said it is on")
-            << withFixes("not-answering", Fix::lookAgain()) << true << QStringList();
+            << withFixes("not-answering", Fix::lookAgain()) << true << true << QStringList();
         QTest::newRow("another finding ignores the user's word")
-            << withFixes("paused", Fix::resumeQueue("Office")) << true
+            << withFixes("paused", Fix::resumeQueue("Office")) << true << true
             << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled"};
         QTest::newRow("a fix that throws away is plain")
-            << withFixes("stuck-job", Fix::cancelJobs("Office")) << false
+            << withFixes("stuck-job", Fix::cancelJobs("Office")) << true << false
             << QStringList{fix + "Throw away the stuck page plain"};
         QTest::newRow("a second fix in the default style")
-            << withFixes("paused", Fix::resumeQueue("Office"), Fix::openSoftwareUpdate()) << false
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::openSoftwareUpdate()) << true
+            << false
             << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled",
                            alsoFix + label(Fix::openSoftwareUpdate()) + " plain"};
         QTest::newRow("a second fix alone, after a guidance")
-            << withFixes("paused", Fix::guidance("x"), Fix::openSoftwareUpdate()) << false
+            << withFixes("paused", Fix::guidance("x"), Fix::openSoftwareUpdate()) << true << false
             << QStringList{alsoFix + label(Fix::openSoftwareUpdate()) + " plain"};
+        QTest::newRow("looking again on the main card")
+            << withFixes("not-connected", Fix::lookAgain()) << true << false
+            << QStringList{fix + "Look again filled"};
+        QTest::newRow("looking again on another card is the footer's")
+            << withFixes("discovery-unavailable", Fix::lookAgain()) << false << false
+            << QStringList();
         QTest::newRow("a second fix that only looks again is not offered")
-            << withFixes("paused", Fix::resumeQueue("Office"), Fix::lookAgain()) << false
+            << withFixes("paused", Fix::resumeQueue("Office"), Fix::lookAgain()) << true << false
             << QStringList{fix + label(Fix::resumeQueue("Office")) + " filled"};
     }
     void actionRow() {
         QFETCH(Finding, finding);
+        QFETCH(bool, blocking);
         QFETCH(bool, itsOnPressed);
         QFETCH(QStringList, buttons);
         QStringList shown;
-        for (const auto& button : ScreenData::finding(finding, 0, itsOnPressed).actions)
+        for (const auto& button : ScreenData::finding(finding, 0, blocking, itsOnPressed).actions)
             shown << kind(button.kind) + " " + button.label +
                          (button.filled ? " filled" : " plain");
         QCOMPARE(shown, buttons);
+    }
+
+    // A refused fix says in one sentence which fix it couldn't make; each fix
+    // that changes the printer's set-up names its own.
+    void aRefusedFixNamesWhatItCouldNotDo() {
+        QCOMPARE(ScreenText::refused(Fix::resumeQueue("Office")),
+                 QStringLiteral("I couldn't start printing again: this account isn't allowed to "
+                                "change printer settings. Whoever set up this computer can."));
+        const std::vector<Fix> changesTheSetUp{Fix::resumeQueue("Office"),
+                                               Fix::cancelJobs("Office"),
+                                               Fix::makeDefault("Office", "Office"),
+                                               Fix::deleteQueue("Office_2", "Office (2)"),
+                                               Fix::acceptJobs("Office"),
+                                               Fix::setUpDriverless("Office"),
+                                               Fix::releaseJobs("Office"),
+                                               Fix::useAddress("Office", "ipp://printer.local/"),
+                                               Fix::setUpPrinter("Office", ""),
+                                               Fix::printTestPage("Office")};
+        QSet<QString> said;
+        for (const auto& fix : changesTheSetUp) {
+            const auto sentence = ScreenText::refused(fix);
+            QVERIFY2(sentence.startsWith("I couldn't ") && sentence.endsWith('.') &&
+                         !sentence.contains("{"),
+                     qPrintable(sentence));
+            said.insert(sentence);
+        }
+        QCOMPARE(said.size(), qsizetype(changesTheSetUp.size()));
     }
 
     // The glyph's icon is one of those the window bundles.
@@ -236,7 +273,7 @@ class ScreenPiecesTests : public QObject {
         QFETCH(bool, guess);
         auto finding = withFixes("paused", std::nullopt);
         finding.confidence = confidence;
-        QCOMPARE(ScreenData::finding(finding, 0, false).guess, guess);
+        QCOMPARE(ScreenData::finding(finding, 0, true, false).guess, guess);
     }
 };
 

@@ -2,6 +2,7 @@
 // reader, the keyboard and a large font meet it.
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
+#include "tests/support/TemporaryInfo.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
 #include "window/stuck/StuckFlow.h"
@@ -88,7 +89,9 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
             return QtFuture::makeReadyFuture(Fixes::Outcome::notPermitted());
         };
     auto shown = std::make_unique<Shown>();
-    shown->composition = TonerwiseApp::compose(std::move(services));
+    // No mail program: the support request is copied, and nothing is opened.
+    shown->composition =
+        TonerwiseApp::compose(std::move(services), []() -> QCoro::Task<bool> { co_return false; });
     shown->window =
         qobject_cast<QQuickWindow*>(TonerwiseApp::load(shown->engine, shown->composition));
     if (!shown->window)
@@ -100,6 +103,12 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     const auto all = model.diagnosis()->all();
     if (then == "evidence")
         model.setShowingEvidence(true);
+    // A service set up on this computer that is not there: the online
+    // assistant is offered, and its first answer fails at once.
+    static std::optional<tonerwise::testing::TemporaryInfo> info;
+    info.reset();
+    if (then == "stuck online")
+        info.emplace(nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
     if (then.startsWith("stuck"))
         model.openStuck(then != "stuck");
     if (then == "stuck online" || then == "stuck support") {
@@ -181,6 +190,18 @@ struct Font {
 
 constexpr const char* fourFindings = "window/tests/screenshots/four-findings.json";
 
+// What a user presses, in the order a row gives them.
+enum class Press { evidence, stillStuck, askAQuestion, skip, copy, send, online };
+
+// The window's scrolling area.
+QQuickItem* flickable(QQuickWindow* window) {
+    for (auto* item : visibleItems(window)) {
+        if (item->inherits("QQuickFlickable"))
+            return item;
+    }
+    return nullptr;
+}
+
 // Every control on screen (or in the open dialog), in reading order: top to
 // bottom, then left to right.
 std::vector<QQuickItem*> controls(QQuickWindow* window, bool dialogOpen) {
@@ -222,6 +243,8 @@ void walk(QAccessibleInterface* node, QStringList& names, QStringList& unnamed,
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Press>)
 
 class WindowTests : public QObject {
     Q_OBJECT
@@ -367,11 +390,11 @@ class WindowTests : public QObject {
             QTest::addRow("worked%s", font) << "fix"
                                             << "Printing has started again." << large;
             QTest::addRow("failed%s", font) << "fail"
-                                            << "That didn't work, and I don't know why." << large;
+                                            << "That didn't work: cupsenable: no answer" << large;
             QTest::addRow("refused%s", font)
                 << "refuse"
-                << "This account isn't allowed to change printer settings on this computer, so I "
-                   "couldn't do that one. Whoever set the computer up can."
+                << "I couldn't start printing again: this account isn't allowed to change "
+                   "printer settings. Whoever set up this computer can."
                 << large;
         }
     }
@@ -386,6 +409,111 @@ class WindowTests : public QObject {
         QTRY_VERIFY2(inWindow(showing(shown->window, shows)).bottom() <= shown->window->height(),
                      qPrintable(QString::number(inWindow(showing(shown->window, shows)).bottom())));
         QVERIFY(inWindow(showing(shown->window, shows)).top() >= 0);
+    }
+
+    // What a press opens or says is in sight: a panel that opens starts at
+    // the top of the view (unless the content ends first, and then all of it
+    // shows), a message shows whole, and where typed text goes shows with
+    // the answer field.
+    void whatAPressOpensIsInSight_data() {
+        QTest::addColumn<QList<Press>>("presses");
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<bool>("fromTop");
+        QTest::addColumn<QString>("alsoShows"); // with it; empty: nothing else
+        QTest::addColumn<bool>("large");
+        for (bool large : {false, true}) {
+            const char* font = large ? ", twice the font" : "";
+            QTest::addRow("the evidence panel%s", font)
+                << QList{Press::evidence} << "evidencePanel" << true << "" << large;
+            QTest::addRow("the still-stuck panel%s", font)
+                << QList{Press::stillStuck} << "stuckPanel" << true << "" << large;
+            QTest::addRow("the still-stuck panel under the evidence%s", font)
+                << QList{Press::evidence, Press::stillStuck} << "stuckPanel" << true << "" << large;
+            QTest::addRow("the assistants, asked for%s", font)
+                << QList{Press::askAQuestion} << "stuckPanel" << true << "" << large;
+            QTest::addRow("the end of the list after skipping%s", font)
+                << QList{Press::stillStuck, Press::skip} << "stuckPanel" << true << "" << large;
+            QTest::addRow("copied instead%s", font) << QList{Press::askAQuestion, Press::copy}
+                                                    << "supportStatus" << false << "" << large;
+            QTest::addRow("sent for help%s", font) << QList{Press::askAQuestion, Press::send}
+                                                   << "supportStatus" << false << "" << large;
+            QTest::addRow("the answer field and where its text goes%s", font)
+                << QList{Press::askAQuestion, Press::online} << "draft" << false
+                << "conversationNote" << large;
+        }
+    }
+    void whatAPressOpensIsInSight() {
+        QFETCH(QList<Press>, presses);
+        QFETCH(QString, shows);
+        QFETCH(bool, fromTop);
+        QFETCH(QString, alsoShows);
+        QFETCH(bool, large);
+        Font font(large);
+        // The online assistant set up where nothing answers: its question fails at once.
+        tonerwise::testing::TemporaryInfo info(
+            nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
+        auto shown = show(fourFindings, "");
+        QVERIFY(shown);
+        auto* window = shown->window;
+        auto& model = shown->model();
+        auto flow = [&] { return window->findChild<StuckFlow*>(); };
+        for (auto press : presses) {
+            switch (press) {
+            case Press::evidence:
+                model.setShowingEvidence(true);
+                break;
+            case Press::stillStuck:
+            case Press::askAQuestion:
+                model.openStuck(press == Press::askAQuestion);
+                QTRY_VERIFY(flow());
+                break;
+            case Press::skip:
+                flow()->skip();
+                break;
+            case Press::copy:
+                flow()->copySupport();
+                break;
+            case Press::send:
+                flow()->sendSupport();
+                break;
+            case Press::online:
+                QTRY_VERIFY(flow()->face() == StuckFlow::Face::Exhausted);
+                flow()->chooseCloud();
+                QTRY_VERIFY(!flow()->thinking());
+                break;
+            }
+        }
+        auto* view = flickable(window);
+        QVERIFY(view);
+        auto named = [&](const QString& name) {
+            auto* item = window->findChild<QQuickItem*>(name);
+            return item && item->isVisible() ? item : nullptr;
+        };
+        QTRY_VERIFY(named(shows));
+        // Once the view has stopped moving.
+        auto where = [&] {
+            auto area = inWindow(named(shows));
+            if (!alsoShows.isEmpty())
+                area = area.united(inWindow(named(alsoShows)));
+            return area;
+        };
+        auto inSight = [&] {
+            const auto area = where();
+            const double end = view->property("contentHeight").toDouble() - view->height();
+            const bool atEnd = view->property("contentY").toDouble() >= end - 1;
+            if (fromTop)
+                return area.top() >= 0 &&
+                       (area.top() <= 16 || (atEnd && area.bottom() <= window->height()));
+            return area.top() >= 0 && area.bottom() <= window->height();
+        };
+        QTRY_VERIFY2(inSight(), qPrintable(QStringLiteral("%1 at %2 to %3 in %4")
+                                               .arg(shows)
+                                               .arg(where().top())
+                                               .arg(where().bottom())
+                                               .arg(window->height())));
+        // And stays so.
+        QTest::qWait(100);
+        QVERIFY(inSight());
     }
 
     // Focus the code gives shows its ring as focus by Tab does.

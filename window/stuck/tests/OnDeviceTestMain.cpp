@@ -27,8 +27,11 @@ class Setup : public QObject {
             "--answer", "POST", "/v1/chat/completions", "200",
             answer("Then press its Cancel "
                    "button once.")});
+        // The online assistant is set up too (nothing here asks it), so its
+        // option holds the keyboard until the on-device one is ready.
         info.emplace(nlohmann::json{
-            {"TonerwiseLocalModelURL", "http://127.0.0.1:" + service->port() + "/v1"}});
+            {"TonerwiseLocalModelURL", "http://127.0.0.1:" + service->port() + "/v1"},
+            {"TonerwiseHelperURL", "http://localhost:9/"}});
     }
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath("qrc:/");

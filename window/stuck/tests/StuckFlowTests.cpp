@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+Q_DECLARE_METATYPE(nlohmann::json)
+
 namespace tonerwise {
 namespace {
 
@@ -154,7 +156,7 @@ class StuckFlowTests : public QObject {
         const QString noServerRemedy =
             "The free assistant needs a language model running on this computer, such as "
             "Ollama. Nothing else here is affected: every check and every fix still works, and "
-            "the things to try below fix most printers without any assistant at all.";
+            "the list of things to try fixes most printers without any assistant at all.";
         QTest::newRow("available") << true << -1 << none << true << ready << none << none;
         QTest::newRow("still downloading")
             << true << int(Unavailability::modelNotReady) << none << false
@@ -325,6 +327,7 @@ class StuckFlowTests : public QObject {
     }
 
     void aFailureThatIsNotTheAssistantsOwn() {
+        configure(json{{"TonerwiseHelperURL", "http://localhost:9/"}});
         StuckFlow flow(
             {evidence, std::nullopt, true},
             [](StuckFlow::Choice) { return std::make_unique<ThrowingHelper>(); }, mailCheck);
@@ -335,14 +338,38 @@ class StuckFlowTests : public QObject {
         QVERIFY(!flow.thinking());
     }
 
+    // Offered only where its service is set up: otherwise it says so and
+    // choosing it does nothing.
+    void theOnlineAssistantWithNoServiceConfigured_data() {
+        QTest::addColumn<json>("info");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("subtitle");
+        const QString offered =
+            "Better at unusual problems. What you type is sent to our service to answer.";
+        const QString notSetUp = "Not set up on this computer.";
+        QTest::newRow("no address") << json::object() << false << notSetUp;
+        QTest::newRow("plain HTTP elsewhere")
+            << json{{"TonerwiseHelperURL", "http://helper.example/"}} << false << notSetUp;
+        QTest::newRow("HTTPS") << json{{"TonerwiseHelperURL", "https://helper.example/"}} << true
+                               << offered;
+        QTest::newRow("this computer")
+            << json{{"TonerwiseHelperURL", "http://localhost:9/"}} << true << offered;
+    }
     void theOnlineAssistantWithNoServiceConfigured() {
+        QFETCH(json, info);
+        QFETCH(bool, enabled);
+        QFETCH(QString, subtitle);
+        configure(info);
         auto flow = open(true);
+        QCOMPARE(flow->cloudEnabled(), enabled);
+        QCOMPARE(flow->cloudSubtitle(), subtitle);
+        if (enabled)
+            return;
         flow->chooseCloud();
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->thinking(), 30'000);
-        QCOMPARE(flow->problem(), "That didn't work: no service configured");
+        QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
+        QVERIFY(!flow->thinking());
+        QCOMPARE(flow->problem(), QString());
         QVERIFY(flow->transcript().empty());
-        QCOMPARE(flow->conversationNote(),
-                 "What you type here is sent to our service to be answered.");
     }
 
     void theOnlineAssistantGetsTheWholeTranscript() {

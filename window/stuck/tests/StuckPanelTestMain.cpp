@@ -2,6 +2,7 @@
 // assistant on a fake language model, which the tests steer through `desk`.
 #include "assistants/SystemLanguageModel.h"
 #include "tests/support/FakeLanguageModel.h"
+#include "tests/support/TemporaryInfo.h"
 #include "window/stuck/StuckFlowMaker.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,8 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
+#include <nlohmann/json.hpp>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(Tonerwise_WindowPlugin)
 
@@ -37,6 +40,15 @@ class Desk : public QObject {
         model->script = {LanguageModel::Answer{text.toStdString()}};
     }
     Q_INVOKABLE void releaseAnswers() { model->release(); }
+    // The online assistant's service is set up (at an address no test asks), or not.
+    Q_INVOKABLE void setOnlineService(bool present) {
+        info.reset();
+        info.emplace(present ? nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}}
+                             : nlohmann::json::object());
+    }
+
+  private:
+    std::optional<testing::TemporaryInfo> info;
 };
 
 class Setup : public QObject {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tonerwise.Window
 import "../../../tests/support/TreeWalk.js" as TreeWalk
+import "../../../tests/support/Contrast.js" as Contrast
 
 TestCase {
     id: testCase
@@ -47,6 +48,7 @@ TestCase {
         desk.setModelReady(true)
         desk.holdAnswers(false)
         desk.answer("Is the printer's light on?")
+        desk.setOnlineService(true)
     }
 
     function test_walkingTheList() {
@@ -88,12 +90,28 @@ TestCase {
                 "I can't see what's wrong from here — but there are a few things that fix most printers. Let's go through them.")
     }
 
+    // A disabled option is drawn opaque: every text of it reads at 4.5 : 1 at least.
+    function readable(option) {
+        verify(!option.enabled)
+        let opacity = 1
+        for (let up = option; up; up = up.parent)
+            opacity *= up.opacity
+        compare(opacity, 1)
+        const card = Contrast.over(child(option, "optionBackground").color, Theme.palette.window)
+        const texts = TreeWalk.descendants(option).filter(item => item.textFormat !== undefined
+                                                                 && item.text !== "")
+        verify(texts.length >= 2)
+        for (const text of texts) {
+            const ratio = Contrast.ratio(text.color, card)
+            verify(ratio >= 4.5, text.text + ": " + ratio.toFixed(2) + " : 1")
+        }
+    }
+
     function test_anUnavailableOnDeviceAssistantDoesNotReact() {
         desk.setModelReady(false)
         const panel = open(true)
         const option = child(panel, "localOption")
-        verify(!option.enabled)
-        compare(option.opacity, 0.55)
+        readable(option)
         verify(child(panel, "localRemedy").visible)
         verify(!child(panel, "openSettings").visible)
         const asked = desk.questions
@@ -101,6 +119,21 @@ TestCase {
         option.Accessible.pressAction()
         verify(child(panel, "heading"))
         compare(desk.questions, asked)
+    }
+
+    // With no service set up, the online option says so and does not react,
+    // and the keyboard starts at the support request.
+    function test_theOnlineOptionWithoutAService() {
+        desk.setModelReady(false)
+        desk.setOnlineService(false)
+        const panel = open(true)
+        const option = child(panel, "cloudOption")
+        readable(option)
+        compare(child(option, "subtitle").text, "Not set up on this computer.")
+        mouseClick(option)
+        option.Accessible.pressAction()
+        verify(child(panel, "heading"))
+        verify(child(panel, "sendForHelp").activeFocus)
     }
 
     function test_theSupportNoteGrowsFromTwoToFourLines() {
@@ -193,7 +226,7 @@ TestCase {
             { tag: "a thing to try", startAtHelpers: false, converse: false,
               texts: ["Step 1 of 8", "That worked", "That didn't help", "Skip these and ask for help"] },
             { tag: "the end of the list", startAtHelpers: true, converse: false,
-              texts: ["The assistant that stays on this computer", "Free",
+              texts: ["The assistant that stays on this computer",
                       "Free, and nothing you type leaves this computer. Nothing to download.",
                       "The assistant that goes online",
                       "Better at unusual problems. What you type is sent to our service to answer.",

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tonerwise.Window
 import "../../../tests/support/TreeWalk.js" as TreeWalk
+import "../../../tests/support/Contrast.js" as Contrast
 
 // What a user does on the screen, clicked through.
 TestCase {
@@ -205,28 +206,58 @@ TestCase {
         compare(view.model.actionMessage, "Done.")
     }
 
-    function test_aFailedFixShowsItsReason() {
+    // What the pressed button says, beside it; the finding and its button stay.
+    function test_aFixThatDidNotHappenSaysSoUnderItsButton_data() {
+        return [
+            { tag: "failed", fail: true,
+              said: "That didn't work: cupsenable: Kitchen_Inkjet: the print service did not answer" },
+            { tag: "refused", fail: false,
+              said: "I couldn't start printing again: this account isn't allowed to change printer settings. Whoever set up this computer can." },
+        ]
+    }
+    function test_aFixThatDidNotHappenSaysSoUnderItsButton(data) {
         const view = show("paused-queue")
-        bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
-        click(button("Start printing again"))
-        tryVerify(() => texts().includes("That didn't work, and I don't know why."))
-        verify(texts().includes("I'd rather tell you than pretend it did."))
-        verify(!texts().includes("Printing is paused"))
-        click(button("Show me what I checked"))
-        tryVerify(() => shown().some(item => item instanceof TextEdit))
-        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
-        // The failure's one line first, then the stuck job's, as before.
-        compare(lines[0], "cupsenable: Kitchen_Inkjet: the print service did not answer")
-        verify(!lines.some(line => line.indexOf("paused") >= 0))
+        if (data.fail)
+            bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
+        else
+            bench.fixesAreRefused()
+        const pressed = button("Start printing again")
+        click(pressed)
+        tryVerify(() => texts().includes(data.said))
+        verify(texts().includes("Printing is paused"))
+        verify(!texts().includes("That didn't work, and I don't know why."))
+        const said = shown().find(item => item.objectName === "fixResultText")
+        verify(said)
+        compare(said.text, data.said)
+        // Just under the button (once laid out), with the warning sign before it.
+        const gap = () => said.mapToItem(null, 0, 0).y - pressed.mapToItem(null, 0, pressed.height).y
+        tryVerify(() => gap() >= 0 && gap() < pressed.height, 5000, "" + gap())
+        const row = said.parent
+        verify(Array.from(row.children).some(item => item.symbol === "exclamationmark.triangle"
+                                                && item.visible))
+        // "Check again" beside a failure, none beside a refusal; it clears what was said.
+        const checkAgain = shown().filter(item => item.objectName === "fixResultCheckAgain")
+        compare(checkAgain.length, data.fail ? 1 : 0)
+        if (data.fail) {
+            click(checkAgain[0])
+            tryCompare(view.model, "checking", false)
+            tryVerify(() => !texts().includes(data.said))
+        }
         compare(bench.applied, ["Start printing again"])
     }
 
-    function test_aRefusedFixSaysWhy() {
-        show("paused-queue")
-        bench.fixesAreRefused()
+    function test_aFailedFixLeadsTheFacts() {
+        const view = show("paused-queue")
+        bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
         click(button("Start printing again"))
-        tryVerify(() => texts().includes("This account isn't allowed to change printer settings on this computer, so I couldn't do that one. Whoever set the computer up can."))
-        verify(texts().includes("Printing is paused"))
+        tryVerify(() => shown().some(item => item.objectName === "fixResultText"))
+        click(button("Show me what I checked"))
+        tryVerify(() => shown().some(item => item instanceof TextEdit))
+        const lines = shown().filter(item => item instanceof TextEdit).map(item => item.text)
+        // The failure's one line first, then the findings', as before.
+        compare(lines[0], "cupsenable: Kitchen_Inkjet: the print service did not answer")
+        compare(lines.slice(1), view.model.allEvidence.slice(1))
+        verify(lines.length > 1)
     }
 
     function test_markupInDataIsShownAsItIs() {
@@ -285,16 +316,15 @@ TestCase {
         mouseClick(button("Ask a question"))
         tryVerify(() => buttons().some(b => b.text === "Copy it instead"))
         bench.fixesFail("cupsenable: Kitchen_Inkjet: the print service did not answer")
-        click(button("Start printing again"))
-        tryVerify(() => texts().includes("That didn't work, and I don't know why."))
+        // The open panel scrolled the card out of sight: pressed without the mouse.
+        button("Start printing again").clicked()
+        tryVerify(() => texts().includes("That didn't work: cupsenable: Kitchen_Inkjet: the print service did not answer"))
         // The panel stays where it was, and goes by what is on screen now.
-        // Below the fold of the test's window, so pressed without the mouse.
         button("Copy it instead").clicked()
         pasted.clear()
         pasted.paste()
         verify(pasted.text.indexOf("\n  cupsenable: Kitchen_Inkjet: the print service did not answer\n") >= 0,
                pasted.text)
-        verify(pasted.text.indexOf("That didn't work") >= 0, pasted.text)
     }
 
     TextEdit {
@@ -304,24 +334,10 @@ TestCase {
     }
     TextMetrics { id: metrics }
 
-    function luminance(c) {
-        const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
-        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
-    }
-    // A colour drawn with its opacity over the background, as the screen does.
-    function over(c, background) {
-        return Qt.rgba(c.r * c.a + background.r * (1 - c.a), c.g * c.a + background.g * (1 - c.a),
-                       c.b * c.a + background.b * (1 - c.a), 1)
-    }
-    function contrast(text, background) {
-        const a = luminance(over(text, background)), b = luminance(background)
-        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
-    }
-
     function test_textColoursCanBeRead_data() {
         const window = Theme.palette.window
-        const card = over(Theme.tint(Theme.brightOrange, 0.09), window)
-        const otherCard = over(Theme.tint(Theme.text, 0.045), window)
+        const card = Contrast.over(Theme.tint(Theme.brightOrange, 0.09), window)
+        const otherCard = Contrast.over(Theme.tint(Theme.text, 0.045), window)
         return [
             { tag: "green on the window", text: Theme.green, background: window },
             { tag: "orange on the window", text: Theme.orange, background: window },
@@ -334,7 +350,7 @@ TestCase {
         ]
     }
     function test_textColoursCanBeRead(data) {
-        verify(contrast(data.text, data.background) >= 4.5,
-               data.tag + ": " + contrast(data.text, data.background).toFixed(2) + " : 1")
+        const ratio = Contrast.ratio(data.text, data.background)
+        verify(ratio >= 4.5, data.tag + ": " + ratio.toFixed(2) + " : 1")
     }
 }

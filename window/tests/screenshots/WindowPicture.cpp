@@ -125,6 +125,14 @@ State stuck(bool atHelpers, std::function<void(StuckFlow&)> steps,
             std::move(steps)};
 }
 
+// The online assistant set up at an address on this computer where nothing
+// answers: its first answer fails at once.
+void onlineService() {
+    static std::optional<testing::TemporaryInfo> info;
+    info.emplace(nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
+    qAddPostRoutine([] { info.reset(); });
+}
+
 void supportRequest(StuckFlow& flow) {
     flow.setSupportNote("It prints blank pages since the new router.");
     flow.sendSupport();
@@ -172,7 +180,8 @@ std::map<std::string, State> stuckStates() {
                                    flow.setDraft("It says PC LOAD LETTER");
                                },
                                [] { onDeviceModel({"Is the printer's light on?"}, true); })},
-        {"stuck-failure", stuck(true, [](StuckFlow& flow) { flow.chooseCloud(); })},
+        {"stuck-failure", stuck(
+                              true, [](StuckFlow& flow) { flow.chooseCloud(); }, onlineService)},
         {"stuck-support-copied", stuck(true, supportRequest, [] { mailProgram(false); })},
         {"stuck-support-mail", stuck(true, supportRequest, [] { mailProgram(true); })},
         {"stuck-large-text",
@@ -192,9 +201,7 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         if (entry.path().extension() == ".json")
             all[entry.path().stem().string()] = {"examples/" + entry.path().filename().string()};
     }
-    auto pressBlockingFix = [](DiagnosisModel& model) {
-        model.perform(*model.diagnosis()->blocking()->fix);
-    };
+    auto pressBlockingFix = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); };
     all["checking"] = {};
     all["duplicate-listing-dialog"] = {
         "window/tests/screenshots/duplicate-listing-kept-default.json",
@@ -239,6 +246,11 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         .recording = longDiagnosis,
         .then = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); },
         .fixesRun = true};
+    // What a press opens starts at the top of the view.
+    all["long-diagnosis-evidence"] = {
+        longDiagnosis, {}, [](DiagnosisModel& model) { model.setShowingEvidence(true); }};
+    all["long-diagnosis-stuck"] = {
+        longDiagnosis, {}, [](DiagnosisModel& model) { model.openStuck(false); }};
     all["could-not-look"] = {
         .recording = longDiagnosis,
         .collectionFails = "Resource temporarily unavailable",
