@@ -233,6 +233,9 @@ class DiagnosisModelTests : public QObject {
         const auto evidence = model->allEvidence();
         fake.outcome = Fixes::Outcome::failed("lpoptions: Unable to set default");
         model->press(finding, ScreenAction::Kind::Fix);
+        // Making another listing the default asks first.
+        if (model->confirming())
+            model->confirm();
         QTRY_COMPARE(fake.applied.size(), 1u);
         QTRY_VERIFY(model->fixRunning().isEmpty());
 
