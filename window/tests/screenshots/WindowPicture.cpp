@@ -201,7 +201,12 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         if (entry.path().extension() == ".json")
             all[entry.path().stem().string()] = {"examples/" + entry.path().filename().string()};
     }
-    auto pressBlockingFix = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); };
+    // A fix that asks first is said yes to.
+    auto pressBlockingFix = [](DiagnosisModel& model) {
+        model.press(0, ScreenAction::Kind::Fix);
+        if (model.confirming())
+            model.confirm();
+    };
     all["checking"] = {};
     all["duplicate-listing-dialog"] = {
         "window/tests/screenshots/duplicate-listing-kept-default.json",
