@@ -4,6 +4,7 @@
 #include "NetworkFailure.h"
 #include "WrittenAddress.h"
 #include "appinfo/AppInfo.h"
+#include "chatrequest/ChatRequest.h"
 
 #include <QHostAddress>
 #include <QThread>
@@ -110,19 +111,12 @@ std::string descriptionOf(Unavailability reason) {
     return notUnderstood;
 }
 
-// Compact JSON: the model, the instructions as the system message, the
-// prompt as the user's, and the whole answer at once.
+// The instructions as the system message, the prompt as the user's.
 QByteArray chatBody(const std::string& model, const std::string& instructions,
                     const std::string& prompt) {
-    using ordered = nlohmann::ordered_json;
-    ordered body = {
-        {"model", model},
-        {"messages", ordered::array({ordered{{"role", "system"}, {"content", instructions}},
-                                     ordered{{"role", "user"}, {"content", prompt}}})},
-        {"stream", false},
-    };
-    // Text that is not valid UTF-8 is sent with replacement characters rather than failing.
-    return QByteArray::fromStdString(body.dump(-1, ' ', false, json::error_handler_t::replace));
+    using ChatRequest::Role;
+    return QByteArray::fromStdString(
+        ChatRequest::body(model, {{Role::system, instructions}, {Role::user, prompt}}));
 }
 
 // The server's own words for an error, where it gives any.

@@ -1,18 +1,19 @@
 #include "ChatCompletion.h"
 
+#include "chatrequest/ChatRequest.h"
+
 #include <nlohmann/json.hpp>
 
 namespace helperservice {
 
 QByteArray chatCompletionBody(const Conversation& conversation, const std::string& model) {
-    using ordered = nlohmann::ordered_json;
-    auto messages =
-        ordered::array({ordered{{"role", "system"}, {"content", conversation.instructions}}});
+    using tonerwise::ChatRequest::Role;
+    std::vector<tonerwise::ChatRequest::Message> messages{
+        {Role::system, conversation.instructions}};
     for (const auto& turn : conversation.turns)
-        messages.push_back({{"role", turn.speaker == Speaker::user ? "user" : "assistant"},
-                            {"content", turn.text}});
-    ordered body = {{"model", model}, {"messages", std::move(messages)}, {"stream", false}};
-    return QByteArray::fromStdString(body.dump());
+        messages.push_back(
+            {turn.speaker == Speaker::user ? Role::user : Role::assistant, turn.text});
+    return QByteArray::fromStdString(tonerwise::ChatRequest::body(model, messages));
 }
 
 std::optional<std::string> chatCompletionAnswer(const QByteArray& body) {

@@ -3,19 +3,20 @@
 #pragma once
 
 #include "Admission.h"
+#include "HttpFront.h"
 #include "RateLimit.h"
 #include "ServiceConfig.h"
 #include "Upstream.h"
 
-#include <QAbstractHttpServer>
 #include <QByteArray>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 namespace helperservice {
 
-class HelperServer final : public QAbstractHttpServer {
+class HelperServer final : public QObject {
     Q_OBJECT
 
   public:
@@ -25,21 +26,19 @@ class HelperServer final : public QAbstractHttpServer {
     // on, or why it cannot.
     std::variant<quint16, std::string> start();
 
-  protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
-    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
-
   private:
     struct Exchange;
+    void handle(const HttpRequest& request, const QHostAddress& peer, Reply reply);
     void answer(const Exchange& exchange, int status, const QByteArray& body,
-                const QByteArray& extraHeader = {}, const QByteArray& extraValue = {});
+                const HeaderFields& fields = {});
     void ask(const Exchange& exchange, QByteArray question);
-    QString clientOf(const QHttpServerRequest& request) const;
+    QString clientOf(const HttpRequest& request, const QHostAddress& peer) const;
 
     ServiceConfig config_;
     Upstream upstream_;
     Admission admission_;
     RateLimit rateLimit_;
+    std::unique_ptr<HttpFront> front_;
 };
 
 } // namespace helperservice

@@ -72,6 +72,18 @@ const std::vector<Setting>& settings() {
         {"idleSeconds", "idle", Kind::number, "seconds",
          "How long a connection may be quiet between requests before it is closed (60).",
          [](auto& c, auto& v) { c.idle = secondsOf(v); }},
+        {"requestSeconds", "request-time", Kind::number, "seconds",
+         "How long a request, header and body, may take to arrive (10).",
+         [](auto& c, auto& v) { c.requestTime = secondsOf(v); }},
+        {"maxConnections", "max-connections", Kind::wholeNumber, "count",
+         "Connections open at once, at most the file limit allows (4096).",
+         [](auto& c, auto& v) { c.maxConnections = v.template get<int>(); }},
+        {"maxConnectionsPerClient", "max-connections-per-client", Kind::wholeNumber, "count",
+         "Connections open at once from one address, 0 for no limit (32).",
+         [](auto& c, auto& v) { c.maxConnectionsPerClient = v.template get<int>(); }},
+        {"maxBufferedMiB", "max-buffered", Kind::wholeNumber, "MiB",
+         "What all unfinished requests together may hold in memory (64).",
+         [](auto& c, auto& v) { c.maxBufferedMiB = v.template get<int>(); }},
         {"ratePerMinute", "rate-per-minute", Kind::number, "count",
          "Requests a client may make per minute, 0 for no limit (30).",
          [](auto& c, auto& v) { c.ratePerMinute = v.template get<double>(); }},
@@ -173,7 +185,9 @@ std::optional<std::string> problemWith(const ServiceConfig& c) {
     if (c.tlsCertificate.isEmpty() != c.tlsKey.isEmpty())
         return "tlsCertificate and tlsKey go together";
     if (c.maxConcurrent < 1 || c.maxWaiting < 0 || c.rateBurst < 1 || c.ratePerMinute < 0 ||
-        c.queueWait.count() < 0 || c.idle.count() < 1)
+        c.queueWait.count() < 0 || c.idle.count() < 1 || c.requestTime.count() < 1 ||
+        c.maxConnections < 1 || c.maxConnectionsPerClient < 0 || c.maxBufferedMiB < 1 ||
+        c.maxBufferedMiB > 64 * 1024)
         return "a limit is out of range";
     if (c.upstreamTimeout < std::chrono::milliseconds(1) ||
         c.upstreamTimeout > std::chrono::seconds(25))

@@ -27,6 +27,15 @@ struct ServiceConfig {
     std::chrono::milliseconds upstreamTimeout = std::chrono::seconds(25);
     // A connection quiet this long while no answer is awaited is closed.
     std::chrono::milliseconds idle = std::chrono::seconds(60);
+    // All of a request, header and body, arrives within this time of its
+    // first byte (the first request: of the connection), or it is 408.
+    std::chrono::milliseconds requestTime = std::chrono::seconds(10);
+    // Connections at once, in all (below the file limit, whatever is set
+    // here) and from one client (0: any number; trusted proxies: any number).
+    int maxConnections = 4096;
+    int maxConnectionsPerClient = 32;
+    // What all unfinished requests together may hold; beyond it, 503.
+    int maxBufferedMiB = 64;
     double ratePerMinute = 30; // per client; 0: no limit
     int rateBurst = 10;
     // Peers whose X-Forwarded-For names the client (a load balancer, a proxy).

@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace helperservice {
 
@@ -20,11 +21,13 @@ QUrl chatCompletions(QUrl base) {
     return base;
 }
 
-UpstreamResult resultOf(QNetworkReply& reply, bool tooLarge) {
-    if (tooLarge)
+// Why a reply was ended before its end, if it was.
+enum class Cut { no, tooLarge, timedOut };
+
+UpstreamResult resultOf(QNetworkReply& reply, Cut cut) {
+    if (cut == Cut::tooLarge)
         return UpstreamFailure::badAnswer;
-    // The transfer time-out is the one way this reply is cancelled.
-    if (reply.error() == QNetworkReply::OperationCanceledError)
+    if (cut == Cut::timedOut)
         return UpstreamFailure::timedOut;
     auto status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -58,25 +61,30 @@ void Upstream::ask(const QByteArray& body, std::chrono::milliseconds timeout,
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (apiKey_)
         request.setRawHeader("Authorization", "Bearer " + *apiKey_);
-    request.setTransferTimeout(int(std::max<long long>(1, timeout.count())));
     auto& manager = *managers_[next_++ % managers_.size()];
     auto* reply = manager.post(request, body);
-    auto tooLarge = std::make_shared<bool>(false);
+    auto cut = std::make_shared<Cut>(Cut::no);
     // An answer is held in memory only up to its limit; abort() finishes the
     // reply at once, and finished only schedules its deletion.
-    auto checkSize = [reply, tooLarge] {
+    auto checkSize = [reply, cut] {
         auto announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if (std::size_t(reply->bytesAvailable()) > maxAnswerBytes ||
             (announced.isValid() && announced.toULongLong() > maxAnswerBytes)) {
-            *tooLarge = true;
+            *cut = Cut::tooLarge;
             reply->abort();
         }
     };
     connect(reply, &QNetworkReply::metaDataChanged, reply, checkSize);
     connect(reply, &QNetworkReply::readyRead, reply, checkSize);
-    connect(reply, &QNetworkReply::finished, this, [reply, tooLarge, done = std::move(done)] {
+    // One time for the whole exchange: Qt's transfer time-out starts again
+    // with every byte, so a server sending one a second would never reach it.
+    QTimer::singleShot(std::max(timeout, std::chrono::milliseconds(1)), reply, [reply, cut] {
+        *cut = Cut::timedOut;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, cut, done = std::move(done)] {
         reply->deleteLater();
-        done(resultOf(*reply, *tooLarge));
+        done(resultOf(*reply, *cut));
     });
 }
 

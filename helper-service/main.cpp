@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <iostream>
+#include <malloc.h>
 
 namespace {
 
@@ -22,6 +23,11 @@ std::variant<QByteArray, std::string> apiKeyOf(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Request buffers are large and short-lived. From this size on each is a
+    // mapping of its own, given back whole when it is freed, so that memory
+    // held by many unfinished requests goes with them; glibc would otherwise
+    // raise the size after the first free and keep later ones in its heap.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     QCoreApplication application(argc, argv);
     auto arguments = application.arguments();
     arguments.removeFirst();

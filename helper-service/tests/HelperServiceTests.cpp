@@ -255,6 +255,12 @@ TEST(HelperService, TurnsAnUpstreamThatFailsIntoBadGatewayOrTimeOut) {
         {"a redirect",
          route("307", answerOf("x")) + QStringList{"--location", "http://127.0.0.1:1/"}, 502},
         {"not JSON", route("200", "<html>"), 502},
+        // Headers at once, then a byte every 0.2 s: the limit is for the
+        // whole exchange, not for the quiet between bytes.
+        {"trickles",
+         route("200", answerOf("slowly")) +
+             QStringList{"--trickle", "POST", QString::fromStdString(completions), "0.2"},
+         504},
         {"no choices", route("200", R"({"message":"x"})"), 502},
         {"content a number", route("200", R"({"choices":[{"message":{"content":3}}]})"), 502},
         {"choices empty", route("200", R"({"choices":[]})"), 502},

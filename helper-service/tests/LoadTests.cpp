@@ -1,12 +1,15 @@
 // A bounded load on loopback: 200 conversations at once, three times over,
 // against a fake model that takes 50 ms to answer. Every one is answered, and
 // the service's memory does not grow from one round to the next.
+#include "RawClient.h"
 #include "ServiceProcess.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/WebClient.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 namespace helperservice::testing {
 namespace {
@@ -33,6 +36,7 @@ TEST(HelperServiceLoad, TwoHundredConversationsAtOnce) {
     config["maxWaiting"] = 200;
     config["queueWaitSeconds"] = 20;
     config["ratePerMinute"] = 0;
+    config["maxConnectionsPerClient"] = 0; // every conversation comes from 127.0.0.1
     ServiceProcess service(config);
 
     std::vector<tonerwise::harness::Sent> conversations;
@@ -60,6 +64,51 @@ TEST(HelperServiceLoad, TwoHundredConversationsAtOnce) {
     // The first round grows what the process holds; later ones reuse it.
     EXPECT_LT(resident[2] - resident[0], 16 * 1024) << resident[0] << " then " << resident[2];
     EXPECT_LT(statusKiB(service.pid(), "VmHWM"), 512 * 1024);
+}
+
+// 300 connections each holding 200 KiB of an unfinished body: beyond the
+// bound the service holds, the rest are turned away, and once they have gone
+// its memory is given back.
+TEST(HelperServiceLoad, UnfinishedBodiesAreBoundedAndTheirMemoryGivenBack) {
+    tonerwise::testing::FakeService model({"--answer", "POST", "/v1/chat/completions", "200",
+                                           R"({"choices":[{"message":{"content":"ok"}}]})"});
+    auto config = configFor("http://127.0.0.1:" + model.port() + "/v1");
+    config["maxBufferedMiB"] = 16;
+    config["maxConnectionsPerClient"] = 0;
+    config["requestSeconds"] = 60;
+    ServiceProcess service(config);
+    auto before = statusKiB(service.pid(), "VmRSS");
+    const std::string head = "POST / HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 262144\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 300; ++i) {
+        held.push_back(std::make_unique<RawClient>(service.port()));
+        held.back()->send(head + std::string(200 * 1024, 'x'));
+    }
+    int refused = 0;
+    for (auto& client : held) {
+        client->readUntilClosed(std::chrono::milliseconds(20));
+        refused += statusesIn(client->received()) == std::vector<int>{503};
+    }
+    service.drain();
+    // 16 MiB hold about 80 of them.
+    EXPECT_GT(refused, 150);
+    EXPECT_LT(refused, 260);
+    auto peak = statusKiB(service.pid(), "VmHWM");
+    EXPECT_LT(peak - before, 64 * 1024) << before << " then at most " << peak;
+    held.clear();
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator stands in for glibc's, whose giving back
+    // is what is tested here; it keeps what it had for itself.
+    GTEST_SKIP() << "memory given back is glibc's, not AddressSanitizer's";
+#endif
+    long after = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        after = statusKiB(service.pid(), "VmRSS");
+    } while (after - before > 8 * 1024 && std::chrono::steady_clock::now() < until);
+    EXPECT_LT(after - before, 8 * 1024) << before << " then " << after;
 }
 
 } // namespace

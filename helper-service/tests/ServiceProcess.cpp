@@ -9,10 +9,11 @@ namespace helperservice::testing {
 
 namespace {
 std::vector<std::string> startArguments(const QTemporaryDir& folder, const nlohmann::json& config,
-                                        const std::vector<std::string>& arguments) {
+                                        const std::vector<std::string>& arguments,
+                                        std::vector<std::string> argv) {
     auto path = folder.filePath("service.json").toStdString();
     std::ofstream(path) << config.dump();
-    std::vector<std::string> argv{TONERWISE_HELPER_SERVICE, "--config", path};
+    argv.insert(argv.end(), {TONERWISE_HELPER_SERVICE, "--config", path});
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return argv;
 }
@@ -23,8 +24,9 @@ nlohmann::json configFor(const std::string& base) {
 }
 
 ServiceProcess::ServiceProcess(const nlohmann::json& config,
-                               const std::vector<std::string>& arguments)
-    : process_(startArguments(folder_, config, arguments)) {
+                               const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& launcher)
+    : process_(startArguments(folder_, config, arguments, launcher)) {
     if (!process_.waitForText("\n", std::chrono::seconds(20)))
         throw std::runtime_error("the service did not start: " + process_.output());
     std::smatch match;

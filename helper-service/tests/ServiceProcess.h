@@ -14,9 +14,11 @@ namespace helperservice::testing {
 
 class ServiceProcess {
   public:
-    // `config` is the file's contents; `arguments` come after --config.
+    // `config` is the file's contents; `arguments` come after --config;
+    // `launcher` runs the service (its path and arguments come last).
     explicit ServiceProcess(const nlohmann::json& config,
-                            const std::vector<std::string>& arguments = {});
+                            const std::vector<std::string>& arguments = {},
+                            const std::vector<std::string>& launcher = {});
 
     QUrl url(const QString& path = "/") const;
     int port() const { return port_; }

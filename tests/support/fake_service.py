@@ -13,6 +13,8 @@
                                       one another and the last one repeats
     --delay METHOD PATH SECONDS       holds that answer back; "forever" never sends it
     --hang-up METHOD PATH             closes the connection instead of answering
+    --trickle METHOD PATH SECONDS     sends that answer's body a byte at a time,
+                                      SECONDS apart, after its header
     --location URL                    adds a Location header to every answer
     --huge METHOD PATH MEGABYTES      answers 200 with a JSON text of that size, no
                                       length announced, one word without a space
@@ -35,6 +37,7 @@ ANSWERS = {}  # (method, path or None for any) -> [(status, body), ...]
 DELAYS = {}   # (method, path or None) -> seconds, or None for ever
 HANG_UPS = set()  # (method, path)
 HUGE = {}  # (method, path) -> megabytes
+TRICKLE = {}  # (method, path) -> seconds between bytes
 LOCATION = None
 LOCK = threading.Lock()  # one record printed, one answer taken at a time
 
@@ -72,7 +75,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if LOCATION:
             self.send_header("Location", LOCATION)
         self.end_headers()
-        self.wfile.write(answer)
+        pause = TRICKLE.get((self.command, self.path))
+        if pause is None:
+            self.wfile.write(answer)
+            return
+        try:
+            for byte in answer:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
 
     def send_huge(self, megabytes):
         self.send_response(200)
@@ -127,6 +140,9 @@ else:
         elif option == "--hang-up":
             HANG_UPS.add((arguments[0], arguments[1]))
             arguments = arguments[2:]
+        elif option == "--trickle":
+            TRICKLE[(arguments[0], arguments[1])] = float(arguments[2])
+            arguments = arguments[3:]
         elif option == "--huge":
             HUGE[(arguments[0], arguments[1])] = int(arguments[2])
             arguments = arguments[3:]
