@@ -77,9 +77,12 @@ std::string dnssdURI(const std::string& name, const std::string& type, const std
 std::vector<Announced> printers(const std::vector<ServiceBrowser::Resolved>& services) {
     // The plain IPP service is the one the print service picks when a name has both.
     std::map<std::string, const ServiceBrowser::Resolved*> chosen;
+    std::set<std::string> onThisComputer;
     for (const auto& service : services) {
         if (!ippTypes.contains(service.type))
             continue;
+        if (service.loopback)
+            onThisComputer.insert(service.name);
         auto& slot = chosen[service.name];
         if (!slot || (slot->type != "_ipp._tcp" && service.type == "_ipp._tcp"))
             slot = &service;
@@ -92,6 +95,7 @@ std::vector<Announced> printers(const std::vector<ServiceBrowser::Resolved>& ser
                        .uuid = uuid,
                        .uri = dnssdURI(name, service->type, service->domain, uuid),
                        .driverless = printsWithoutDriver(service->txt),
+                       .onThisComputer = onThisComputer.contains(name),
                        .address = addressOf(services, *service)});
     }
     return out;

@@ -1,12 +1,16 @@
 #include "Probe.h"
 
 #include "CupsProbe.h"
+#include "Daemons.h"
 #include "DeviceProbe.h"
 #include "DiscoveryProbe.h"
 #include "LinkProbe.h"
 #include "UsbProbe.h"
+#include "rules/AutomaticSetUp.h"
+#include "rules/DeviceURI.h"
 #include "rules/Overloaded.h"
 
+#include <algorithm>
 #include <future>
 
 namespace tonerwise::Probe {
@@ -19,6 +23,12 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
                               world.printServiceUnanswered = std::move(why.reason);
                           }},
                printService);
+    // The programs that set printers up by themselves, asked about only where
+    // a queue depends on them; a look at this computer's processes, never the network.
+    if (std::any_of(world.queues.begin(), world.queues.end(), Rules::isAutomatic))
+        world.cupsBrowsedRuns = Daemons::running("cups-browsed");
+    if (const Queue* q = world.defaultQueue(); q && DeviceURI::isUsb(q->deviceURI))
+        world.ippUsbRuns = Daemons::running("ipp-usb");
     if (const auto* skip = std::get_if<Skip>(&policy)) {
         world.discovery = NotChecked{skip->reason};
         return world;

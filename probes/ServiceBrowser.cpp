@@ -8,6 +8,7 @@
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
 #include <chrono>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -32,13 +33,27 @@ struct Collected {
     std::vector<Resolved> resolved;
 };
 
+// 127.0.0.0/8 or ::1.
+bool isLoopback(const AvahiAddress* address) {
+    if (!address)
+        return false;
+    if (address->proto == AVAHI_PROTO_INET)
+        return (reinterpret_cast<const std::uint8_t*>(&address->data.ipv4.address)[0]) == 127;
+    if (address->proto == AVAHI_PROTO_INET6) {
+        const auto& bytes = address->data.ipv6.address;
+        return std::all_of(bytes, bytes + 15, [](std::uint8_t b) { return b == 0; }) &&
+               bytes[15] == 1;
+    }
+    return false;
+}
+
 void keepResolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResolverEvent event,
                   const char* name, const char* type, const char* domain, const char*,
                   const AvahiAddress* address, uint16_t, AvahiStringList* txt,
                   AvahiLookupResultFlags, void* userdata) {
     if (event != AVAHI_RESOLVER_FOUND || !name || !type || !domain)
         return;
-    Resolved one{.name = name, .type = type, .domain = domain};
+    Resolved one{.name = name, .type = type, .domain = domain, .loopback = isLoopback(address)};
     char numeric[AVAHI_ADDRESS_STR_MAX] = "";
     if (address && avahi_address_snprint(numeric, sizeof numeric, address))
         one.address = numeric;

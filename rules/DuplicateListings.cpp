@@ -1,6 +1,8 @@
 #include "DuplicateListings.h"
 
+#include "AutomaticSetUp.h"
 #include "GenericDrivers.h"
+#include "Whereabouts.h"
 
 #include <algorithm>
 #include <string_view>
@@ -30,15 +32,52 @@ const Listing& goodListing(const std::vector<Listing>& group) {
     return group.front();
 }
 
-std::vector<std::string> evidence(std::string_view deviceURI, const std::vector<Listing>& group) {
-    std::vector<std::string> lines{"both device-uri: " + std::string(deviceURI)};
+// A group is one device URI, or one announced printer that a queue set up by
+// hand prints to and a queue cups-browsed made stands for.
+struct Group {
+    std::string_view deviceURI;
+    const Announced* twins = nullptr;
+    bool operator<(const Group& other) const { return deviceURI < other.deviceURI; }
+    bool operator==(const Group& other) const { return deviceURI == other.deviceURI; }
+};
+
+struct GroupHash {
+    std::size_t operator()(const Group& g) const {
+        return std::hash<std::string_view>{}(g.deviceURI);
+    }
+};
+
+// The queue's group: its announced printer when it has an automatic twin
+// (their URIs differ), else its device URI.
+Group groupOf(const PrinterWorld& world, const Queue& q) {
+    const Announced* printer = standsFor(world, q);
+    if (!printer)
+        for (const Announced& p : world.announced)
+            if (printsTo(q, p))
+                printer = &p;
+    if (printer) {
+        bool automatic = false;
+        bool byHand = false;
+        for (const Queue& other : world.queues)
+            if (isAutomatic(other) ? standsFor(world, other) == printer : printsTo(other, *printer))
+                (isAutomatic(other) ? automatic : byHand) = true;
+        if (automatic && byHand)
+            return {printer->uri, printer};
+    }
+    return {q.deviceURI};
+}
+
+std::vector<std::string> evidence(const Group& key, const std::vector<Listing>& group) {
+    std::vector<std::string> lines{key.twins
+                                       ? "both print to " + whereabouts::announcedLine(*key.twins)
+                                       : "both device-uri: " + std::string(key.deviceURI)};
     for (const Listing& listing : group)
         lines.push_back(listing.queue->name + ": " + listing.queue->makeAndModel +
                         (listing.queue->isDefault ? " [default]" : ""));
     return lines;
 }
 
-std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<Listing>& group) {
+std::optional<Finding> duplicate(const Group& key, const std::vector<Listing>& group) {
     const Queue& good = *goodListing(group).queue;
     auto other = std::find_if(group.begin(), group.end(),
                               [&](const Listing& l) { return l.queue->name != good.name; });
@@ -51,7 +90,7 @@ std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<L
                     .confidence = Confidence::certain,
                     .glyph = Glyph::printer,
                     .headline = "This printer is listed twice",
-                    .evidence = evidence(deviceURI, group),
+                    .evidence = evidence(key, group),
                     .fix = Fix::deleteQueue(bad.name, bad.displayName)};
     if (good.isDefault) {
         finding.severity = Severity::degrading;
@@ -77,26 +116,30 @@ std::optional<Finding> duplicate(std::string_view deviceURI, const std::vector<L
 std::vector<Finding> duplicateListings(const PrinterWorld& world) {
     // Grouped by hashing, so the cost stays linear in the number of queues;
     // only groups that hold a duplicate are put in device-URI order.
-    std::unordered_map<std::string_view, std::vector<Listing>> byDevice;
+    std::unordered_map<Group, std::vector<Listing>, GroupHash> byDevice;
     byDevice.reserve(world.queues.size());
+    // Only automatic queues have twins: without one, a queue's group is its URI.
+    bool anyAutomatic = std::any_of(world.queues.begin(), world.queues.end(), isAutomatic);
     for (const Queue& q : world.queues) {
         // An unknown address says nothing about which printer a queue is.
         if (q.deviceURI.empty())
             continue;
-        byDevice[q.deviceURI].push_back({&q, false});
+        byDevice[anyAutomatic ? groupOf(world, q) : Group{q.deviceURI}].push_back({&q, false});
     }
-    std::vector<std::pair<std::string_view, std::vector<Listing>*>> groups;
-    for (auto& [deviceURI, group] : byDevice)
+    std::vector<std::pair<Group, std::vector<Listing>*>> groups;
+    for (auto& [key, group] : byDevice)
         if (group.size() >= 2)
-            groups.emplace_back(deviceURI, &group);
+            groups.emplace_back(key, &group);
     // Byte order of the URIs; each group keeps world order.
     std::sort(groups.begin(), groups.end());
 
     std::vector<Finding> found;
-    for (auto& [deviceURI, group] : groups) {
+    for (auto& [key, group] : groups) {
+        // A queue set up by hand is the good one before its automatic twin.
         for (Listing& listing : *group)
-            listing.generic = isGenericDriver(listing.queue->makeAndModel);
-        if (auto finding = duplicate(deviceURI, *group))
+            listing.generic =
+                isGenericDriver(listing.queue->makeAndModel) || isAutomatic(*listing.queue);
+        if (auto finding = duplicate(key, *group))
             found.push_back(std::move(*finding));
     }
     return found;

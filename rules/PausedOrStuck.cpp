@@ -1,5 +1,6 @@
 #include "PausedOrStuck.h"
 
+#include "AutomaticSetUp.h"
 #include "QueueAndJobs.h"
 #include "catalogue/Catalogue.h"
 
@@ -102,7 +103,9 @@ std::vector<Finding> pausedOrStuck(const PrinterWorld& world) {
     std::vector<Finding> found;
     // A queue stopped by its failing driver would only fail again if started:
     // the driver's own finding says so and its fix starts the queue too.
-    if (isHeld(*q) && !Rules::driverFailed(*q))
+    // A queue stopped for its own sake says so itself: the driver failed, or
+    // the set-up made by itself broke.
+    if (isHeld(*q) && !Rules::driverFailed(*q) && !automaticQueueBroken(world))
         found.push_back(stoppedAfterError(*q) ? stoppedByService(*q) : paused(*q));
     // A NaN age compares false here: it says nothing about how long anything waited.
     if (q->pendingJobs >= 1 && q->oldestJobAge && *q->oldestJobAge > secondsPerDay)

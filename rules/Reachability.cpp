@@ -1,5 +1,6 @@
 #include "Reachability.h"
 
+#include "AutomaticSetUp.h"
 #include "Overloaded.h"
 #include "Whereabouts.h"
 
@@ -127,8 +128,12 @@ std::vector<Finding> reachability(const PrinterWorld& world) {
     if (!q)
         return {};
     bool unreachable = q->has("offline") || q->has("connecting-to-device") || q->has("timed-out");
-    if (DeviceURI::isUsb(q->deviceURI))
+    if (DeviceURI::isUsb(q->deviceURI)) {
+        // A printer ipp-usb offers is attached; only its old set-up cannot reach it.
+        if (usbRoute(world))
+            return {};
         return onCable(*q, unreachable, world.discovery);
+    }
     if (auto at = DeviceURI::endpoint(q->deviceURI); at && q->deviceFound)
         return atAddress(world, *q, *q->deviceFound, *at);
     return std::visit(Overloaded{

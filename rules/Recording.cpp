@@ -73,6 +73,8 @@ json encodeAnnounced(const Announced& printer) {
                 {"uuid", printer.uuid},
                 {"uri", printer.uri},
                 {"driverless", printer.driverless}};
+    if (printer.onThisComputer)
+        out["onThisComputer"] = true;
     if (!printer.address.empty())
         out["address"] = printer.address;
     return out;
@@ -325,6 +327,7 @@ Announced decodeAnnounced(const Object& object) {
         .uuid = object.string("uuid"),
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
+        .onThisComputer = object.optionalBoolean("onThisComputer").value_or(false),
         .address = object.optionalString("address").value_or(""),
     };
 }
@@ -381,6 +384,10 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             announced.push_back(encodeAnnounced(printer));
         document["announced"] = std::move(announced);
     }
+    if (world.cupsBrowsedRuns)
+        document["cupsBrowsedRuns"] = *world.cupsBrowsedRuns;
+    if (world.ippUsbRuns)
+        document["ippUsbRuns"] = *world.ippUsbRuns;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -403,6 +410,8 @@ PrinterWorld decode(std::string_view text) {
         .link = decodeLink(root.object("link")),
         .printServiceUnanswered = root.optionalString("printService"),
         .announced = root.optionalObjects("announced", decodeAnnounced),
+        .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
+        .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "Rules.h"
 
+#include "AutomaticSetUp.h"
 #include "DeviceURI.h"
 #include "DuplicateListings.h"
 #include "GenericDrivers.h"
@@ -125,8 +126,8 @@ Diagnosis diagnose(const PrinterWorld& world) {
     std::vector<Finding> findings;
     for (auto family :
          {families::printService, families::physicalFaults, families::queueAndJobs,
-          families::pausedOrStuck, families::reachability, families::duplicateListings,
-          families::genericDrivers, families::supplies}) {
+          families::automaticSetUp, families::pausedOrStuck, families::reachability,
+          families::duplicateListings, families::genericDrivers, families::supplies}) {
         std::vector<Finding> found = family(world);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
                         std::make_move_iterator(found.end()));

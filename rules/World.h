@@ -126,7 +126,10 @@ struct Announced {
     std::string uuid;         // its TXT "UUID"; empty when it gave none
     std::string uri;          // the dnssd:// URI the print service uses for it
     bool driverless = false;  // prints IPP Everywhere or AirPrint raster
-    std::string address;      // the numeric address it resolved to; empty when unknown
+    // Announced by this computer itself, at a loopback address: ipp-usb offers
+    // the USB printers it holds this way.
+    bool onThisComputer = false;
+    std::string address; // the numeric address it resolved to; empty when unknown
     bool operator==(const Announced&) const = default;
 };
 
@@ -138,6 +141,13 @@ struct PrinterWorld {
     // technical words; absent when it answered, with or without queues.
     std::optional<std::string> printServiceUnanswered;
     std::vector<Announced> announced; // in name order
+    // Whether cups-browsed, which sets up queues for the printers it sees
+    // (implicitclass://), runs; read only when such a queue is set up.
+    std::optional<bool> cupsBrowsedRuns;
+    // Whether ipp-usb, which takes USB printers over and offers them on this
+    // computer as network printers, runs; read only when the default queue
+    // prints to a USB printer.
+    std::optional<bool> ippUsbRuns;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -264,11 +264,12 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
     std::set<std::string> expectedKinds{
-        "no-printers",         "paused",        "stuck-jobs",         "not-answering",
-        "printer-off-network", "vpn-blocking",  "cannot-see-network", "duplicate-",
-        "generic-driver-",     "supplies-low",  "print-service-down", "discovery-unavailable",
-        "not-accepting",       "driver-failed", "held-jobs",          "needs-password",
-        "not-connected",       "printer-moved", "same-kind-printer",  "stopped-after-error"};
+        "no-printers",         "paused",           "stuck-jobs",          "not-answering",
+        "printer-off-network", "vpn-blocking",     "cannot-see-network",  "duplicate-",
+        "generic-driver-",     "supplies-low",     "print-service-down",  "discovery-unavailable",
+        "not-accepting",       "driver-failed",    "held-jobs",           "needs-password",
+        "not-connected",       "printer-moved",    "stopped-after-error", "automatic-queue-broken",
+        "usb-printer-taken",   "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

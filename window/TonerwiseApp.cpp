@@ -1,6 +1,7 @@
 #include "TonerwiseApp.h"
 
 #include "Renderer.h"
+#include "SystemAssistants.h"
 #include "desktop/Tools.h"
 
 #include <QGuiApplication>
@@ -25,7 +26,7 @@ QVariantMap Composition::rootProperties() const {
 Composition compose(Services services, MailPrograms::Check mailProgram) {
     auto model = std::make_unique<DiagnosisModel>(std::move(services));
     auto stuckFlows = std::make_unique<StuckFlowMaker>(
-        StuckFlow::systemHelpers(), std::move(mailProgram),
+        SystemAssistants::make(), std::move(mailProgram),
         [screen = model.get()] { return screen->copyOfDiagnosis(); });
     return {std::move(model), std::move(stuckFlows)};
 }

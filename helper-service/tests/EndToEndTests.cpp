@@ -5,6 +5,7 @@
 #include "assistants/HelperPrompt.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/SystemAssistants.h"
 #include "window/stuck/StuckFlow.h"
 
 #include <QCoreApplication>
@@ -52,20 +53,22 @@ TEST(HelperServiceEndToEnd, ATwoQuestionConversationFromTheStillStuckPanel) {
     const std::vector<std::string> evidence{"Office: printer-state=3",
                                             "Office: printer-is-accepting-jobs=true"};
 
-    StuckFlow flow({evidence, std::nullopt, true}, StuckFlow::systemHelpers(),
+    StuckFlow flow({evidence, std::nullopt, true}, tonerwise::SystemAssistants::make(),
                    tonerwise::MailPrograms::available);
     flow.chooseCloud();
-    ASSERT_TRUE(waitUntil([&] { return !flow.thinking(); }, std::chrono::seconds(40)));
-    EXPECT_EQ(flow.problem(), "");
+    ASSERT_TRUE(
+        waitUntil([&] { return !flow.conversations()->thinking(); }, std::chrono::seconds(40)));
+    EXPECT_EQ(flow.conversations()->problem(), "");
     ASSERT_EQ(flow.transcript().size(), 2u);
     auto opening = flow.transcript()[0];
     EXPECT_EQ(opening.speaker, Speaker::user);
     EXPECT_EQ(flow.transcript()[1], (HelperTurn{Speaker::helper, "Is the printer switched on?"}));
 
-    flow.setDraft("Yes, the light is on. ");
-    flow.send();
-    ASSERT_TRUE(waitUntil([&] { return !flow.thinking(); }, std::chrono::seconds(40)));
-    EXPECT_EQ(flow.problem(), "");
+    flow.conversations()->setDraft("Yes, the light is on. ");
+    flow.conversations()->send();
+    ASSERT_TRUE(
+        waitUntil([&] { return !flow.conversations()->thinking(); }, std::chrono::seconds(40)));
+    EXPECT_EQ(flow.conversations()->problem(), "");
     EXPECT_EQ(flow.transcript(),
               (std::vector<HelperTurn>{opening,
                                        {Speaker::helper, "Is the printer switched on?"},

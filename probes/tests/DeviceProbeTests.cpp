@@ -212,16 +212,19 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
          "_ipps._tcp",
          "local",
          {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         false,
          "192.0.2.9"},
         {"Office Laser",
          "_ipp._tcp",
          "local",
          {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         false,
          "fe80::1"},
         {"Office Laser",
          "_ipp._tcp",
          "local", // again, on another interface
          {"ty=Acme Laser 100", "UUID=0a1b-22"},
+         false,
          "192.0.2.7"},
         {"Büro (2)", "_ipps._tcp", "local.", {"ty=Acme Jet", "pdl=image/PWG-Raster"}},
         {"Airy", "_ipp._tcp", "local", {"URF=W8,SRGB24", "pdl=application/pdf", "uuid=x"}},
@@ -234,7 +237,7 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
             {"Airy", "", "x", "dnssd://Airy._ipp._tcp.local/?uuid=x", true},
             {"Büro (2)", "Acme Jet", "", "dnssd://B%C3%BCro%20%282%29._ipps._tcp.local/", true},
             {"Office Laser", "Acme Laser 100", "0a1b-22",
-             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, "192.0.2.7"},
+             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, false, "192.0.2.7"},
             {"Old", "Acme Old", "", "dnssd://Old._ipp._tcp.local/", false},
         }));
 }

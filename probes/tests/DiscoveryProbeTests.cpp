@@ -105,12 +105,14 @@ TEST(DiscoveryProbe, ResolvesTheIppPrintersItSees) {
     network.environment().apply();
     auto survey = DiscoveryProbe::survey("Office Laser", 1.5);
     EXPECT_EQ(survey.discovery, Discovery{SawPrinter{}});
+    // Published through the namespace's own daemon on its loopback: on this
+    // computer, as ipp-usb's printers are.
     EXPECT_EQ(survey.announced,
               (std::vector<Announced>{
                   {"Büro Jet", "Acme Jet 5", "", "dnssd://B%C3%BCro%20Jet._ipps._tcp.local/", false,
-                   "127.0.0.1"},
+                   true, "127.0.0.1"},
                   {"Office Laser", "Acme Laser 100", "0a1b-22",
-                   "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, "127.0.0.1"},
+                   "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, true, "127.0.0.1"},
               }));
 }
 

@@ -116,7 +116,7 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(Recording::decode(*text), world);
 
     // A printer whose address is not known writes none.
-    world.announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, ""}};
+    world.announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, false, ""}};
     text = Recording::encode(world);
     EXPECT_EQ(text->find("address"), std::string::npos) << *text;
     EXPECT_EQ(Recording::decode(*text), world);
@@ -150,7 +150,13 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
         // Where it resolved to, when known.
-        PrinterWorld{.announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, "10.0.0.7"}}},
+        PrinterWorld{
+            .announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, false, "10.0.0.7"}}},
+        PrinterWorld{.discovery = SawPrinter{},
+                     .announced = {{"Laser (USB)", "Acme Laser", "", "dnssd://z", true, true}},
+                     .cupsBrowsedRuns = false,
+                     .ippUsbRuns = true},
+        PrinterWorld{.cupsBrowsedRuns = true, .ippUsbRuns = false},
         // A recorded reason keeps its kind and severity as written.
         withQueue([](Queue& q) {
             q.reasons = {StateReason::recorded("odd", ReasonSeverity::warning, "odd-error")};
@@ -250,6 +256,16 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].failedJobs: expected an integer but found an array"},
              {"/queues/1/jobsStoppedWithQueue", "1",
               "queues[1].jobsStoppedWithQueue: expected an integer but found a string"},
+             {"/cupsBrowsedRuns", 0, "cupsBrowsedRuns: expected a boolean but found a number"},
+             {"/ippUsbRuns", "yes", "ippUsbRuns: expected a boolean but found a string"},
+             {"/announced",
+              json::array({{{"name", "A"},
+                            {"makeAndModel", "B"},
+                            {"uuid", "C"},
+                            {"uri", "D"},
+                            {"driverless", true},
+                            {"onThisComputer", 1}}}),
+              "announced[0].onThisComputer: expected a boolean but found a number"},
              {"/link/kind", "wlan", "link.kind: not one of wifi, ethernet or unknown"},
              {"/link/vpnActive", nullptr, "link.vpnActive: expected a boolean but found null"},
              {"/link", std::nullopt, "link: required key is missing"},

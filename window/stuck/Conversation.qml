@@ -14,7 +14,7 @@ Column {
     // The turns above push the answer field down: it stays in sight, with
     // where what is typed goes, while the user is at it.
     Connections {
-        target: conversation.flow
+        target: conversation.flow.conversations
         function onTranscriptChanged() { conversation.keepTheFieldInSight() }
         function onThinkingChanged() { conversation.keepTheFieldInSight() }
         function onProblemChanged() { conversation.keepTheFieldInSight() }
@@ -25,7 +25,7 @@ Column {
     }
 
     Repeater {
-        model: conversation.flow.transcript
+        model: conversation.flow.conversations.transcript
 
         Item {
             id: turn
@@ -54,7 +54,7 @@ Column {
 
     Row {
         objectName: "thinking"
-        visible: conversation.flow.thinking
+        visible: conversation.flow.conversations.thinking
         spacing: 8
         BusyIndicator {
             running: parent.visible
@@ -75,7 +75,7 @@ Column {
         objectName: "problem"
         visible: text !== ""
         width: parent.width
-        text: conversation.flow.problem
+        text: conversation.flow.conversations.problem
         font.pointSize: Theme.callout
         color: Theme.orange
     }
@@ -91,10 +91,10 @@ Column {
             anchors.right: send.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: conversation.flow.draft
-            onTextEdited: conversation.flow.draft = text
-            maximumLength: conversation.flow.draftLimit
-            onAccepted: if (conversation.flow.canSend) conversation.flow.send()
+            text: conversation.flow.conversations.draft
+            onTextEdited: conversation.flow.conversations.draft = text
+            maximumLength: conversation.flow.conversations.draftLimit
+            onAccepted: if (conversation.flow.conversations.canSend) conversation.flow.conversations.send()
             placeholderText: qsTr("Type your answer…")
             // Where what is typed goes is in sight whenever the field is.
             readonly property Item revealWith: noteRow
@@ -115,10 +115,10 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Send")
-            enabled: conversation.flow.canSend
-            onClicked: conversation.flow.send()
+            enabled: conversation.flow.conversations.canSend
+            onClicked: conversation.flow.conversations.send()
             Accessible.description: enabled ? ""
-                                  : conversation.flow.thinking
+                                  : conversation.flow.conversations.thinking
                                     ? qsTr("Not available while an answer is on its way.")
                                     : qsTr("Not available until you type something.")
         }
@@ -136,7 +136,7 @@ Column {
             anchors.right: back.left
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: conversation.flow.conversationNote
+            text: conversation.flow.conversations.note
             font.pointSize: Theme.subheadline
             color: Theme.secondary
         }
@@ -146,7 +146,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Back to the list")
-            onClicked: conversation.flow.backToList()
+            onClicked: conversation.flow.conversations.backToList()
         }
     }
 }

@@ -170,4 +170,10 @@ void Conversations::setProblem(QString problem) {
         emit problemChanged();
 }
 
+QString Conversations::note() const {
+    if (chosen() == Choice::local)
+        return tr("This is happening on your computer. Nothing you type is sent anywhere.");
+    return tr("What you type here is sent to our service to be answered.");
+}
+
 } // namespace tonerwise

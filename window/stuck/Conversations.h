@@ -36,6 +36,18 @@ struct TranscriptRow {
 
 class Conversations : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A still-stuck flow holds the conversations")
+
+    Q_PROPERTY(
+        QList<tonerwise::TranscriptRow> transcript READ transcriptRows NOTIFY transcriptChanged)
+    Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(int draftLimit READ draftLimit CONSTANT)
+    // Where what the user types goes, for the conversation on screen.
+    Q_PROPERTY(QString note READ note NOTIFY chosenChanged)
 
   public:
     enum class Choice { local, cloud };
@@ -68,12 +80,14 @@ class Conversations : public QObject {
     QString draft() const { return draft_; }
     void setDraft(const QString& draft);
     bool canSend() const;
+    int draftLimit() const { return int(longestDraft); }
+    QString note() const;
 
     // Opens a conversation with that assistant: the one left while its answer
     // was on its way, or a new one.
     void choose(Choice choice);
-    void send();
-    void backToList();
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void backToList();
 
   signals:
     void chosenChanged();

@@ -18,12 +18,10 @@ Column {
     }
     // The on-device option is looked up after the list shows: once it can be
     // used, it takes the focus given meanwhile, if the user has left it there.
-    Connections {
-        target: end.flow
-        function onLocalEnabledChanged() {
-            if (end.flow.localEnabled && end.placed && end.placed.activeFocus)
-                local.forceActiveFocus(Qt.TabFocusReason)
-        }
+    readonly property bool localReady: end.flow.localOption.enabled
+    onLocalReadyChanged: {
+        if (localReady && end.placed && end.placed.activeFocus)
+            local.forceActiveFocus(Qt.TabFocusReason)
     }
 
     TextBlock {
@@ -37,13 +35,13 @@ Column {
         objectName: "localOption"
         width: parent.width
         title: qsTr("The assistant that stays on this computer")
-        subtitle: end.flow.localSubtitle
-        enabled: end.flow.localEnabled
+        subtitle: end.flow.localOption.subtitle
+        enabled: end.flow.localOption.enabled
         onClicked: end.flow.chooseLocal()
     }
 
     Column {
-        visible: end.flow.localRemedy !== ""
+        visible: end.flow.localOption.remedy !== ""
         x: 2
         width: parent.width - 2
         spacing: 8
@@ -51,15 +49,15 @@ Column {
         TextBlock {
             objectName: "localRemedy"
             width: parent.width
-            text: end.flow.localRemedy
+            text: end.flow.localOption.remedy
             font.pointSize: Theme.callout
             color: Theme.secondary
         }
         PushButton {
             objectName: "openSettings"
-            visible: end.flow.settingsLabel !== ""
-            text: end.flow.settingsLabel
-            onClicked: end.flow.openSettings()
+            visible: end.flow.localOption.settingsLabel !== ""
+            text: end.flow.localOption.settingsLabel
+            onClicked: end.flow.localOption.openSettings()
         }
     }
 

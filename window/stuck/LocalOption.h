@@ -6,12 +6,20 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 namespace tonerwise {
 
 class LocalOption : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A still-stuck flow holds the on-device option")
+
+    Q_PROPERTY(bool enabled READ enabled NOTIFY enabledChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY subtitleChanged)
+    Q_PROPERTY(QString remedy READ remedy NOTIFY remedyChanged)
+    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY settingsLabelChanged)
 
   public:
     explicit LocalOption(QObject* parent = nullptr);
@@ -23,7 +31,7 @@ class LocalOption : public QObject {
 
     // Looks at the assistant afresh; a later look supersedes this one.
     QCoro::Task<> read();
-    void openSettings() const;
+    Q_INVOKABLE void openSettings() const;
 
   signals:
     void enabledChanged();

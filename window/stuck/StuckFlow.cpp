@@ -1,19 +1,11 @@
 #include "StuckFlow.h"
 
 #include "assistants/CloudHelper.h"
-#include "assistants/LocalHelper.h"
 #include "catalogue/Catalogue.h"
 #include "desktop/Support.h"
+#include "window/Changed.h"
 
 namespace tonerwise {
-
-StuckFlow::HelperMaker StuckFlow::systemHelpers() {
-    return [](Choice choice) -> std::unique_ptr<Helper> {
-        if (choice == Choice::cloud)
-            return std::make_unique<CloudHelper>();
-        return std::make_unique<LocalHelper>();
-    };
-}
 
 StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mailProgram,
                      QObject* parent)
@@ -28,21 +20,7 @@ StuckFlow::StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mai
           this)),
       support_(new SupportRequest(std::move(mailProgram), this)), face_(face()),
       cloudEnabled_(CloudHelper::proxy().has_value()) {
-    connect(local_, &LocalOption::enabledChanged, this, &StuckFlow::localEnabledChanged);
-    connect(local_, &LocalOption::subtitleChanged, this, &StuckFlow::localSubtitleChanged);
-    connect(local_, &LocalOption::remedyChanged, this, &StuckFlow::localRemedyChanged);
-    connect(local_, &LocalOption::settingsLabelChanged, this, &StuckFlow::settingsLabelChanged);
-    connect(conversations_, &Conversations::chosenChanged, this, [this] {
-        faceMaybeMoved(face_);
-        emit conversationNoteChanged();
-    });
-    connect(conversations_, &Conversations::transcriptChanged, this, &StuckFlow::transcriptChanged);
-    connect(conversations_, &Conversations::thinkingChanged, this, &StuckFlow::thinkingChanged);
-    connect(conversations_, &Conversations::problemChanged, this, &StuckFlow::problemChanged);
-    connect(conversations_, &Conversations::draftChanged, this, &StuckFlow::draftChanged);
-    connect(conversations_, &Conversations::canSendChanged, this, &StuckFlow::canSendChanged);
-    connect(support_, &SupportRequest::noteChanged, this, &StuckFlow::supportNoteChanged);
-    connect(support_, &SupportRequest::statusChanged, this, &StuckFlow::supportStatusChanged);
+    connect(conversations_, &Conversations::chosenChanged, this, [this] { faceMaybeMoved(face_); });
     if (face_ == Face::Exhausted)
         local_->read();
 }
@@ -72,12 +50,6 @@ QString StuckFlow::cloudSubtitle() const {
     if (!cloudEnabled_)
         return QString::fromUtf8(Catalogue::tr("Not set up on this computer."));
     return tr("Better at unusual problems. What you type is sent to our service to answer.");
-}
-
-QString StuckFlow::conversationNote() const {
-    if (chosen() == Choice::local)
-        return tr("This is happening on your computer. Nothing you type is sent anywhere.");
-    return tr("What you type here is sent to our service to be answered.");
 }
 
 void StuckFlow::didntHelp() {
@@ -113,23 +85,21 @@ void StuckFlow::copySupport() {
     support_->copy(report());
 }
 
+StuckFlow::Shown StuckFlow::shown() const {
+    return {walk_.introduction(), walk_.stepText(), walk_.title(), walk_.detail()};
+}
+
 void StuckFlow::walk(bool (RemedyWalk::*step)()) {
     auto was = face();
-    auto introduction = this->introduction();
-    auto stepText = this->stepText();
-    auto title = remedyTitle();
-    auto detail = remedyDetail();
+    auto before = shown();
     if (!(walk_.*step)())
         return;
     faceMaybeMoved(was);
-    if (this->introduction() != introduction)
-        emit introductionChanged();
-    if (this->stepText() != stepText)
-        emit stepTextChanged();
-    if (remedyTitle() != title)
-        emit remedyTitleChanged();
-    if (remedyDetail() != detail)
-        emit remedyDetailChanged();
+    auto now = shown();
+    announceChange(this, before, now, &Shown::introduction, &StuckFlow::introductionChanged);
+    announceChange(this, before, now, &Shown::stepText, &StuckFlow::stepTextChanged);
+    announceChange(this, before, now, &Shown::title, &StuckFlow::remedyTitleChanged);
+    announceChange(this, before, now, &Shown::detail, &StuckFlow::remedyDetailChanged);
 }
 
 void StuckFlow::faceMaybeMoved(Face was) {

@@ -31,23 +31,13 @@ class StuckFlow : public QObject {
     Q_PROPERTY(QString remedyTitle READ remedyTitle NOTIFY remedyTitleChanged)
     Q_PROPERTY(QString remedyDetail READ remedyDetail NOTIFY remedyDetailChanged)
     Q_PROPERTY(QString heading READ heading CONSTANT)
-    Q_PROPERTY(bool localEnabled READ localEnabled NOTIFY localEnabledChanged)
-    Q_PROPERTY(QString localSubtitle READ localSubtitle NOTIFY localSubtitleChanged)
-    Q_PROPERTY(QString localRemedy READ localRemedy NOTIFY localRemedyChanged)
-    Q_PROPERTY(QString settingsLabel READ settingsLabel NOTIFY settingsLabelChanged)
     // The online assistant can be asked only where its service is set up.
     Q_PROPERTY(bool cloudEnabled READ cloudEnabled CONSTANT)
     Q_PROPERTY(QString cloudSubtitle READ cloudSubtitle CONSTANT)
-    Q_PROPERTY(QString conversationNote READ conversationNote NOTIFY conversationNoteChanged)
-    Q_PROPERTY(
-        QList<tonerwise::TranscriptRow> transcript READ transcriptRows NOTIFY transcriptChanged)
-    Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
-    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
-    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
-    Q_PROPERTY(int draftLimit READ draftLimit CONSTANT)
-    Q_PROPERTY(QString supportNote READ supportNote WRITE setSupportNote NOTIFY supportNoteChanged)
-    Q_PROPERTY(QString supportStatus READ supportStatus NOTIFY supportStatusChanged)
+    // The flow's parts, which the panel binds to directly.
+    Q_PROPERTY(tonerwise::Conversations* conversations READ conversations CONSTANT)
+    Q_PROPERTY(tonerwise::LocalOption* localOption READ localOption CONSTANT)
+    Q_PROPERTY(tonerwise::SupportRequest* support READ support CONSTANT)
 
   public:
     // What the panel shows: a thing to try, the end of the list, or a
@@ -67,9 +57,6 @@ class StuckFlow : public QObject {
         std::optional<Diagnosis> diagnosis; // none when no check has finished
         bool startAtHelpers = false;
     };
-    // The system's two assistants.
-    static HelperMaker systemHelpers();
-
     // `mailProgram` says whether the support request can open a message.
     StuckFlow(Inputs inputs, HelperMaker helpers, MailPrograms::Check mailProgram,
               QObject* parent = nullptr);
@@ -80,23 +67,11 @@ class StuckFlow : public QObject {
     QString remedyTitle() const { return walk_.title(); }
     QString remedyDetail() const { return walk_.detail(); }
     QString heading() const;
-    bool localEnabled() const { return local_->enabled(); }
-    QString localSubtitle() const { return local_->subtitle(); }
-    QString localRemedy() const { return local_->remedy(); }
-    QString settingsLabel() const { return local_->settingsLabel(); }
     bool cloudEnabled() const { return cloudEnabled_; }
     QString cloudSubtitle() const;
-    QString conversationNote() const;
-    QList<TranscriptRow> transcriptRows() const { return conversations_->transcriptRows(); }
-    bool thinking() const { return conversations_->thinking(); }
-    QString problem() const { return conversations_->problem(); }
-    QString draft() const { return conversations_->draft(); }
-    void setDraft(const QString& draft) { conversations_->setDraft(draft); }
-    bool canSend() const { return conversations_->canSend(); }
-    int draftLimit() const { return int(longestDraft); }
-    QString supportNote() const { return support_->note(); }
-    void setSupportNote(const QString& note) { support_->setNote(note); }
-    QString supportStatus() const { return support_->status(); }
+    Conversations* conversations() const { return conversations_; }
+    LocalOption* localOption() const { return local_; }
+    SupportRequest* support() const { return support_; }
 
     // What the screen shows changed under the open panel (a fix failed): the
     // assistants and the support request go by the new facts, and the panel
@@ -114,9 +89,6 @@ class StuckFlow : public QObject {
     Q_INVOKABLE void startAgain();
     Q_INVOKABLE void chooseLocal();
     Q_INVOKABLE void chooseCloud();
-    Q_INVOKABLE void send() { conversations_->send(); }
-    Q_INVOKABLE void backToList() { conversations_->backToList(); }
-    Q_INVOKABLE void openSettings() { local_->openSettings(); }
     Q_INVOKABLE void sendSupport();
     Q_INVOKABLE void copySupport();
 
@@ -126,20 +98,16 @@ class StuckFlow : public QObject {
     void stepTextChanged();
     void remedyTitleChanged();
     void remedyDetailChanged();
-    void localEnabledChanged();
-    void localSubtitleChanged();
-    void localRemedyChanged();
-    void settingsLabelChanged();
-    void conversationNoteChanged();
-    void transcriptChanged();
-    void thinkingChanged();
-    void problemChanged();
-    void draftChanged();
-    void canSendChanged();
-    void supportNoteChanged();
-    void supportStatusChanged();
 
   private:
+    // What the list shows of itself.
+    struct Shown {
+        QString introduction;
+        QString stepText;
+        QString title;
+        QString detail;
+    };
+    Shown shown() const;
     // Takes one step of the list and announces what it changed.
     void walk(bool (RemedyWalk::*step)());
     // Announces a new face; the end of the list looks at the on-device

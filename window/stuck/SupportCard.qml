@@ -51,8 +51,8 @@ Rectangle {
             TextArea {
                 id: note
                 objectName: "supportNote"
-                text: support.flow.supportNote
-                onTextChanged: support.flow.supportNote = text
+                text: support.flow.support.note
+                onTextChanged: support.flow.support.note = text
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 font.pointSize: Theme.body
@@ -110,7 +110,7 @@ Rectangle {
             objectName: "supportStatus"
             visible: text !== ""
             width: parent.width
-            text: support.flow.supportStatus
+            text: support.flow.support.status
             // What became of the request shows, wherever the card is.
             onTextChanged: if (text !== "") InView.show(status)
             readOnly: true

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 #include <string>
 
@@ -13,6 +14,11 @@ namespace tonerwise {
 
 class SupportRequest : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A still-stuck flow holds the support request")
+
+    Q_PROPERTY(QString note READ note WRITE setNote NOTIFY noteChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
   public:
     // The longest note.

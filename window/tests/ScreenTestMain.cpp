@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "rules/Recording.h"
 #include "window/DiagnosisModel.h"
+#include "window/SystemAssistants.h"
 #include "window/stuck/StuckFlowMaker.h"
 
 #include <QQmlContext>
@@ -104,7 +105,7 @@ class Bench : public QObject {
     std::vector<std::shared_ptr<QPromise<Fixes::Outcome>>> heldFixes_;
     std::unique_ptr<testing::FakeServices> fake_;
     std::unique_ptr<DiagnosisModel> model_;
-    StuckFlowMaker stuckFlows_{StuckFlow::systemHelpers(), MailPrograms::available, [this] {
+    StuckFlowMaker stuckFlows_{SystemAssistants::make(), MailPrograms::available, [this] {
                                    return model_ ? model_->copyOfDiagnosis() : std::nullopt;
                                }};
 };

@@ -479,7 +479,7 @@ class WindowTests : public QObject {
             case Press::online:
                 QTRY_VERIFY(flow()->face() == StuckFlow::Face::Exhausted);
                 flow()->chooseCloud();
-                QTRY_VERIFY(!flow()->thinking());
+                QTRY_VERIFY(!flow()->conversations()->thinking());
                 break;
             }
         }

@@ -3,6 +3,7 @@
 // server is played by fake_service.py on 127.0.0.1.
 #include "tests/support/FakeService.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/SystemAssistants.h"
 #include "window/stuck/StuckFlowMaker.h"
 
 #include <QQmlContext>
@@ -51,7 +52,7 @@ class Setup : public QObject {
 
     std::optional<testing::FakeService> service;
     std::optional<testing::TemporaryInfo> info;
-    StuckFlowMaker maker{StuckFlow::systemHelpers(), MailPrograms::available,
+    StuckFlowMaker maker{SystemAssistants::make(), MailPrograms::available,
                          [] { return std::nullopt; }};
 };
 

@@ -9,6 +9,7 @@
 #include "tests/support/Heartbeat.h"
 #include "tests/support/ResidentMemory.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/SystemAssistants.h"
 #include "window/stuck/StuckFlow.h"
 
 #include <QClipboard>
@@ -84,7 +85,7 @@ class StuckFlowTests : public QObject {
                                     std::optional<Diagnosis> diagnosis = std::nullopt) {
         return std::make_unique<StuckFlow>(
             StuckFlow::Inputs{evidence, std::move(diagnosis), startAtHelpers},
-            StuckFlow::systemHelpers(), mailCheck);
+            SystemAssistants::make(), mailCheck);
     }
     void configure(const json& contents) {
         info.reset(); // first, so the environment it restores is the one before the test
@@ -137,7 +138,7 @@ class StuckFlowTests : public QObject {
         flow->didntHelp();
         QCOMPARE(model->availabilityReads, 0);
         flow->skip();
-        QVERIFY(flow->localEnabled());
+        QVERIFY(flow->localOption()->enabled());
         QVERIFY(model->availabilityReads > 0);
     }
 
@@ -196,14 +197,14 @@ class StuckFlowTests : public QObject {
         });
 
         auto flow = open(true);
-        QTRY_COMPARE(flow->localSubtitle(), subtitle);
-        QCOMPARE(flow->localEnabled(), enabled);
-        QCOMPARE(flow->localRemedy(), remedy);
-        QCOMPARE(flow->settingsLabel(), settingsLabel);
+        QTRY_COMPARE(flow->localOption()->subtitle(), subtitle);
+        QCOMPARE(flow->localOption()->enabled(), enabled);
+        QCOMPARE(flow->localOption()->remedy(), remedy);
+        QCOMPARE(flow->localOption()->settingsLabel(), settingsLabel);
         // Both parts came from one look.
         QCOMPARE(model->availabilityReads, fake ? 1 : 0);
 
-        flow->openSettings();
+        flow->localOption()->openSettings();
         QCOMPARE(opened.size(), settingsLabel.isEmpty() ? 0u : 1u);
         if (!opened.empty())
             QCOMPARE(opened[0], settingsAddress.toStdString());
@@ -224,12 +225,12 @@ class StuckFlowTests : public QObject {
                        {"TonerwiseLocalModelHelpURL", "https://help.example/local-model"}});
         testing::Heartbeat heartbeat;
         auto flow = open(true);
-        QCOMPARE(flow->localSubtitle(), "Seeing whether it's ready…");
-        QVERIFY(!flow->localEnabled());
-        QTRY_COMPARE(flow->localSubtitle(),
+        QCOMPARE(flow->localOption()->subtitle(), "Seeing whether it's ready…");
+        QVERIFY(!flow->localOption()->enabled());
+        QTRY_COMPARE(flow->localOption()->subtitle(),
                      "This computer hasn't got an assistant of its own set up.");
-        QCOMPARE(flow->settingsLabel(), "Show me how");
-        QVERIFY(!flow->localEnabled());
+        QCOMPARE(flow->localOption()->settingsLabel(), "Show me how");
+        QVERIFY(!flow->localOption()->enabled());
         QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
                  std::to_string(heartbeat.longestStall().count()).c_str());
         QCOMPARE(server.request()["path"].get<std::string>(), "/v1/models");
@@ -240,7 +241,7 @@ class StuckFlowTests : public QObject {
         QVERIFY(!server.receivedAnything(std::chrono::milliseconds(300)));
         flow->skip();
         QCOMPARE(server.request()["path"].get<std::string>(), "/v1/models");
-        QTRY_COMPARE(flow->settingsLabel(), "Show me how");
+        QTRY_COMPARE(flow->localOption()->settingsLabel(), "Show me how");
         QVERIFY(!server.receivedAnything(std::chrono::milliseconds(300)));
     }
 
@@ -262,21 +263,21 @@ class StuckFlowTests : public QObject {
         const Turns first{opening, {Speaker::helper, "Is the printer's light on?"}};
         QCOMPARE(flow->transcript(), first);
         QCOMPARE(flow->face(), StuckFlow::Face::Conversation);
-        QCOMPARE(flow->conversationNote(),
+        QCOMPARE(flow->conversations()->note(),
                  "This is happening on your computer. Nothing you type is sent anywhere.");
-        QCOMPARE(flow->transcriptRows().size(), 2);
-        QCOMPARE(flow->transcriptRows()[0].fromUser, true);
+        QCOMPARE(flow->conversations()->transcriptRows().size(), 2);
+        QCOMPARE(flow->conversations()->transcriptRows()[0].fromUser, true);
 
-        flow->setDraft(" \tIt's on,\nand it beeps. \t");
-        QVERIFY(flow->canSend());
-        flow->send();
-        QCOMPARE(flow->draft(), QString());
+        flow->conversations()->setDraft(" \tIt's on,\nand it beeps. \t");
+        QVERIFY(flow->conversations()->canSend());
+        flow->conversations()->send();
+        QCOMPARE(flow->conversations()->draft(), QString());
         Turns second = first;
         second.push_back({Speaker::user, "It's on,\nand it beeps."});
         QCOMPARE(model->prompts.back(), promptOf(second));
         second.push_back({Speaker::helper, "Then take the paper out and put it back."});
         QCOMPARE(flow->transcript(), second);
-        QVERIFY(!flow->thinking());
+        QVERIFY(!flow->conversations()->thinking());
     }
 
     void blankDraftsAreNotSent() {
@@ -284,10 +285,10 @@ class StuckFlowTests : public QObject {
         flow->chooseLocal();
         auto asked = model->prompts.size();
         for (auto draft : {"", " ", "\t \t", "\u00a0 "}) {
-            flow->setDraft(draft);
-            QVERIFY2(!flow->canSend(), draft);
-            flow->send();
-            QCOMPARE(flow->draft(), QString(draft));
+            flow->conversations()->setDraft(draft);
+            QVERIFY2(!flow->conversations()->canSend(), draft);
+            flow->conversations()->send();
+            QCOMPARE(flow->conversations()->draft(), QString(draft));
         }
         QCOMPARE(model->prompts.size(), asked);
     }
@@ -296,16 +297,16 @@ class StuckFlowTests : public QObject {
         model->holding = true;
         auto flow = open(true);
         flow->chooseLocal();
-        QVERIFY(flow->thinking());
-        flow->setDraft("It's on.");
-        QVERIFY(!flow->canSend());
-        flow->send();
-        QCOMPARE(flow->draft(), "It's on.");
+        QVERIFY(flow->conversations()->thinking());
+        flow->conversations()->setDraft("It's on.");
+        QVERIFY(!flow->conversations()->canSend());
+        flow->conversations()->send();
+        QCOMPARE(flow->conversations()->draft(), "It's on.");
         QCOMPARE(model->prompts.size(), 1u);
 
         model->release();
-        QTRY_VERIFY(!flow->thinking());
-        QVERIFY(flow->canSend());
+        QTRY_VERIFY(!flow->conversations()->thinking());
+        QVERIFY(flow->conversations()->canSend());
         QCOMPARE(flow->transcript().size(), 2u);
     }
 
@@ -314,15 +315,15 @@ class StuckFlowTests : public QObject {
                          LanguageModel::Answer{"Is it on?"}};
         auto flow = open(true);
         flow->chooseLocal();
-        QCOMPARE(flow->problem(), "That didn't work: the model is busy");
+        QCOMPARE(flow->conversations()->problem(), "That didn't work: the model is busy");
         QVERIFY(flow->transcript().empty());
-        QVERIFY(!flow->thinking());
+        QVERIFY(!flow->conversations()->thinking());
 
-        flow->setDraft("It prints blank pages");
-        flow->send();
+        flow->conversations()->setDraft("It prints blank pages");
+        flow->conversations()->send();
         const Turns asked{{Speaker::user, "It prints blank pages"}};
         QCOMPARE(model->prompts.back(), promptOf(asked));
-        QCOMPARE(flow->problem(), QString());
+        QCOMPARE(flow->conversations()->problem(), QString());
         QCOMPARE(flow->transcript().size(), 2u);
     }
 
@@ -334,8 +335,8 @@ class StuckFlowTests : public QObject {
         // The log keeps what it was.
         QTest::ignoreMessage(QtWarningMsg, "An assistant failed without saying why: out of cheese");
         flow.chooseCloud();
-        QCOMPARE(flow.problem(), "That didn't work, and I don't know why.");
-        QVERIFY(!flow.thinking());
+        QCOMPARE(flow.conversations()->problem(), "That didn't work, and I don't know why.");
+        QVERIFY(!flow.conversations()->thinking());
     }
 
     // Offered only where its service is set up: otherwise it says so and
@@ -367,8 +368,8 @@ class StuckFlowTests : public QObject {
             return;
         flow->chooseCloud();
         QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
-        QVERIFY(!flow->thinking());
-        QCOMPARE(flow->problem(), QString());
+        QVERIFY(!flow->conversations()->thinking());
+        QCOMPARE(flow->conversations()->problem(), QString());
         QVERIFY(flow->transcript().empty());
     }
 
@@ -378,8 +379,8 @@ class StuckFlowTests : public QObject {
         auto flow = open();
         flow->skip();
         flow->chooseCloud();
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->thinking(), 30'000);
-        QCOMPARE(flow->problem(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->conversations()->thinking(), 30'000);
+        QCOMPARE(flow->conversations()->problem(), QString());
 
         auto bodySent = [&] { return json::parse(service.request()["body"].get<std::string>()); };
         auto body = bodySent();
@@ -391,9 +392,9 @@ class StuckFlowTests : public QObject {
                           {Speaker::helper, "Is the printer switched on?"}};
         QCOMPARE(flow->transcript(), first);
 
-        flow->setDraft("Yes, it is.");
-        flow->send();
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->thinking(), 30'000);
+        flow->conversations()->setDraft("Yes, it is.");
+        flow->conversations()->send();
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->conversations()->thinking(), 30'000);
         expected.push_back({{"speaker", "helper"}, {"text", "Is the printer switched on?"}});
         expected.push_back({{"speaker", "user"}, {"text", "Yes, it is."}});
         QCOMPARE(bodySent()["turns"].dump(), expected.dump());
@@ -406,14 +407,14 @@ class StuckFlowTests : public QObject {
                          LanguageModel::Answer{"Second answer."}};
         auto flow = open(true);
         flow->chooseLocal();
-        flow->setDraft("half typed");
-        flow->backToList();
+        flow->conversations()->setDraft("half typed");
+        flow->conversations()->backToList();
         QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
-        QVERIFY(flow->thinking());
-        QCOMPARE(flow->draft(), "half typed");
+        QVERIFY(flow->conversations()->thinking());
+        QCOMPARE(flow->conversations()->draft(), "half typed");
 
         model->release();
-        QTRY_VERIFY(!flow->thinking());
+        QTRY_VERIFY(!flow->conversations()->thinking());
         QCOMPARE(flow->face(), StuckFlow::Face::Exhausted);
 
         model->holding = false;
@@ -432,14 +433,14 @@ class StuckFlowTests : public QObject {
                          LanguageModel::Answer{"Second answer."}};
         auto flow = open(true);
         flow->chooseLocal();
-        flow->backToList();
+        flow->conversations()->backToList();
         flow->chooseCloud();
-        flow->backToList();
+        flow->conversations()->backToList();
         flow->chooseLocal();
-        QVERIFY(flow->thinking());
+        QVERIFY(flow->conversations()->thinking());
         model->release();
         QTRY_COMPARE(flow->transcript().size(), 3u);
-        QVERIFY(!flow->thinking());
+        QVERIFY(!flow->conversations()->thinking());
         QCOMPARE(flow->transcript()[1].text, "First answer.");
         QCOMPARE(flow->transcript()[2].text, "Second answer.");
     }
@@ -503,7 +504,7 @@ class StuckFlowTests : public QObject {
         if (diagnosed)
             diagnosis = officeLaser();
         auto flow = open(false, diagnosis);
-        flow->setSupportNote("It prints blank pages");
+        flow->support()->setNote("It prints blank pages");
         flow->sendSupport();
         const std::string found = diagnosed ? "Printer: Office Laser\n"
                                               "Verdict: Your printer is working.\n"
@@ -517,7 +518,7 @@ class StuckFlowTests : public QObject {
                                    "  Office: printer-is-accepting-jobs=true\n"
                                    "\nTHIS COMPUTER\nTonerwise 9.9\n" +
                                    QSysInfo::prettyProductName().toStdString();
-        QTRY_COMPARE(flow->supportStatus(), status);
+        QTRY_COMPARE(flow->support()->status(), status);
         if (mailProgram) {
             QCOMPARE(opened.size(), 1u);
             QUrlQuery query(QUrl(QString::fromStdString(opened[0])));
@@ -534,7 +535,8 @@ class StuckFlowTests : public QObject {
         QGuiApplication::clipboard()->setText("before");
         flow->copySupport();
         QCOMPARE(QGuiApplication::clipboard()->text().toStdString(), report);
-        QCOMPARE(flow->supportStatus(), "Copied. Paste it into an email to help@stuck.example.");
+        QCOMPARE(flow->support()->status(),
+                 "Copied. Paste it into an email to help@stuck.example.");
         QCOMPARE(opened.size(), mailProgram ? 1u : 0u);
     }
 
@@ -559,11 +561,11 @@ class StuckFlowTests : public QObject {
         testing::Heartbeat heartbeat;
         flow->sendSupport();
         flow->sendSupport();
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->supportStatus().isEmpty(), 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->support()->status().isEmpty(), 10'000);
         qputenv("PATH", path);
         QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
                  std::to_string(heartbeat.longestStall().count()).c_str());
-        QCOMPARE(flow->supportStatus(),
+        QCOMPARE(flow->support()->status(),
                  "It's waiting in your mail program, ready to go — nothing has been sent yet. "
                  "Read it, add anything you like, then press send.");
         QCOMPARE(opened.size(), 1u);
@@ -573,20 +575,21 @@ class StuckFlowTests : public QObject {
     // cut past a generous length; the assistant gets every character.
     void longTextIsBoundedAndShownCut() {
         auto flow = open(true);
-        flow->setDraft(QString(20'000, 'x'));
-        QCOMPARE(flow->draft().size(), StuckFlow::longestDraft);
-        flow->setSupportNote(QString(20'000, 'y'));
-        QCOMPARE(flow->supportNote().size(), StuckFlow::longestSupportNote);
+        flow->conversations()->setDraft(QString(20'000, 'x'));
+        QCOMPARE(flow->conversations()->draft().size(), StuckFlow::longestDraft);
+        flow->support()->setNote(QString(20'000, 'y'));
+        QCOMPARE(flow->support()->note().size(), StuckFlow::longestSupportNote);
 
         const std::string longAnswer(200'000, 'z');
         model->script = {LanguageModel::Answer{longAnswer}};
         flow->chooseLocal();
         QCOMPARE(flow->transcript().back().text, longAnswer);
-        auto shown = flow->transcriptRows().back().text;
+        auto shown = flow->conversations()->transcriptRows().back().text;
         QCOMPARE(shown.size(), StuckFlow::longestTurnShown);
         QVERIFY(shown.endsWith(QString("z…")));
         // Short text is shown as it is.
-        QCOMPARE(flow->transcriptRows().front().text.toStdString(), openingAfterSkip());
+        QCOMPARE(flow->conversations()->transcriptRows().front().text.toStdString(),
+                 openingAfterSkip());
     }
 
     // An online answer of ten megabytes: not kept, and the window goes on.
@@ -597,11 +600,11 @@ class StuckFlowTests : public QObject {
         auto before = testing::residentBytes();
         testing::Heartbeat heartbeat;
         flow->chooseCloud();
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->thinking(), 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->conversations()->thinking(), 30'000);
         QVERIFY2(heartbeat.longestStall() < std::chrono::milliseconds(100),
                  std::to_string(heartbeat.longestStall().count()).c_str());
         QVERIFY(testing::residentBytes() - before < (50ll << 20));
-        QCOMPARE(flow->problem(),
+        QCOMPARE(flow->conversations()->problem(),
                  "That didn't work: the service answered with something I didn't understand");
         QVERIFY(flow->transcript().empty());
     }
@@ -655,14 +658,14 @@ class StuckFlowTests : public QObject {
             } else if (step == "answer") {
                 model->release();
                 // The online assistant's questions have all been answered already.
-                QTRY_VERIFY(!flow->thinking());
+                QTRY_VERIFY(!flow->conversations()->thinking());
             } else if (step == "back") {
-                flow->backToList();
+                flow->conversations()->backToList();
             } else {
                 bool online = flow->chosen() == StuckFlow::Choice::cloud;
-                flow->setDraft(online ? "Is the cable in?" : "my secret is 1234");
-                QVERIFY2(flow->canSend(), qPrintable(step));
-                flow->send();
+                flow->conversations()->setDraft(online ? "Is the cable in?" : "my secret is 1234");
+                QVERIFY2(flow->conversations()->canSend(), qPrintable(step));
+                flow->conversations()->send();
                 if (online)
                     awaitOnline(turnsBefore);
             }

@@ -3,6 +3,7 @@
 #include "assistants/SystemLanguageModel.h"
 #include "tests/support/FakeLanguageModel.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/SystemAssistants.h"
 #include "window/stuck/StuckFlowMaker.h"
 
 #include <QGuiApplication>
@@ -65,7 +66,7 @@ class Setup : public QObject {
 
   private:
     Desk desk;
-    StuckFlowMaker maker{StuckFlow::systemHelpers(), MailPrograms::available,
+    StuckFlowMaker maker{SystemAssistants::make(), MailPrograms::available,
                          [] { return std::nullopt; }};
 };
 

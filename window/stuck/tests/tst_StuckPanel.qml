@@ -149,7 +149,7 @@ TestCase {
         compare(heights[0], heights[1])
         verify(heights[1] < heights[2] && heights[2] < heights[3], heights)
         compare(heights[4], heights[3])
-        compare(panel.flow.supportNote, note.text)
+        compare(panel.flow.support.note, note.text)
     }
 
     function test_returnSendsOnlyWhenSendIsEnabled() {

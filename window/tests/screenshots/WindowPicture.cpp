@@ -93,7 +93,7 @@ void onDeviceServer(const std::vector<std::string>& answers) {
 
 // Until the assistant has answered, for at most five seconds.
 void answered(const StuckFlow& flow) {
-    for (int waited = 0; flow.thinking() && waited < 5000; waited += 20)
+    for (int waited = 0; flow.conversations()->thinking() && waited < 5000; waited += 20)
         settle(20);
 }
 
@@ -134,7 +134,7 @@ void onlineService() {
 }
 
 void supportRequest(StuckFlow& flow) {
-    flow.setSupportNote("It prints blank pages since the new router.");
+    flow.support()->setNote("It prints blank pages since the new router.");
     flow.sendSupport();
 }
 
@@ -150,8 +150,8 @@ std::map<std::string, State> stuckStates() {
              true,
              [](StuckFlow& flow) {
                  flow.chooseLocal();
-                 flow.setDraft("Yes, the light is green and it isn't blinking.");
-                 flow.send();
+                 flow.conversations()->setDraft("Yes, the light is green and it isn't blinking.");
+                 flow.conversations()->send();
              },
              [] {
                  onDeviceModel({"Is the printer's light on, and is it steady or blinking?",
@@ -164,8 +164,8 @@ std::map<std::string, State> stuckStates() {
              [](StuckFlow& flow) {
                  flow.chooseLocal();
                  answered(flow);
-                 flow.setDraft("It's on, and the light is steady.");
-                 flow.send();
+                 flow.conversations()->setDraft("It's on, and the light is steady.");
+                 flow.conversations()->send();
                  answered(flow);
              },
              [] {
@@ -177,7 +177,7 @@ std::map<std::string, State> stuckStates() {
                                true,
                                [](StuckFlow& flow) {
                                    flow.chooseLocal();
-                                   flow.setDraft("It says PC LOAD LETTER");
+                                   flow.conversations()->setDraft("It says PC LOAD LETTER");
                                },
                                [] { onDeviceModel({"Is the printer's light on?"}, true); })},
         {"stuck-failure", stuck(
