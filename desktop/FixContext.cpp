@@ -70,7 +70,7 @@ Context live(std::chrono::milliseconds toolLimit) {
         .readKeptDriver = KeptDriver::read,
         .awaitDriver = awaitDriverSoon,
         .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
-        .open = Workspace::open,
+        .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };
 }
 
@@ -109,7 +109,7 @@ Context recorded(const PrinterWorld& world) {
         .awaitDriver = [](const std::string&, const Context::DriverNow&,
                           std::chrono::milliseconds) { return true; },
         .queueNames = [names = namesOf(world.queues)] { return names; },
-        .open = Workspace::open,
+        .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "KeptDriver.h"
 #include "NetworkFixes.h"
+#include "PaperFix.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -57,10 +58,19 @@ bool isWebAddress(const std::string& address) {
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
 }
 
+// The page at `address`, then `said` once it is open.
+Outcome openPage(const Context& context, const std::string& address, std::string said) {
+    auto opening = context.open(address);
+    if (const auto* unopened = std::get_if<Workspace::Unopened>(&opening))
+        return Outcome::unopened(address, unopened->reason);
+    return Outcome::success(std::move(said));
+}
+
 // Settings pages have no fixed address here; the information file names them.
-void openSettingsPage(const Context& context, const char* key) {
+Outcome openSettingsPage(const Context& context, const char* key, std::string said) {
     if (auto address = AppInfo::string(key); address && !address->empty())
-        context.open(*address);
+        return openPage(context, *address, std::move(said));
+    return Outcome::failed(std::string(key) + " in the information file names no page");
 }
 
 Outcome printTestPage(const Context& context, const std::string& queue) {
@@ -79,14 +89,14 @@ Outcome printTestPage(const Context& context, const std::string& queue) {
 
 Outcome findDriver(const Context& context, const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
-        context.open(fix.maker->driverURL);
-        return Outcome::success(fix.maker->name +
-                                "'s support page is open. Find your model, download the software, "
-                                "then come back and press \"Check again\".");
+        return openPage(context, fix.maker->driverURL,
+                        fix.maker->name +
+                            "'s support page is open. Find your model, download the software, "
+                            "then come back and press \"Check again\".");
     }
-    context.open(detail::searchAddress(fix.query));
-    return Outcome::success("I don't recognise the make, so that's a search rather than their own "
-                            "page \u2014 look for the maker's own website in the results.");
+    return openPage(context, detail::searchAddress(fix.query),
+                    "I don't recognise the make, so that's a search rather than their own "
+                    "page \u2014 look for the maker's own website in the results.");
 }
 
 bool stillWaits(const Context& context, const std::string& queue, int id,
@@ -320,18 +330,17 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::PrintTestPage& f) { return printTestPage(context, f.queue); },
             [&](const Fix::FindDriver& f) { return findDriver(context, f); },
             [&](const Fix::FindCartridges& f) {
-                context.open(detail::searchAddress(f.query));
-                return Outcome::success("");
+                return openPage(context, detail::searchAddress(f.query), "");
             },
             [&](const Fix::OpenSoftwareUpdate&) {
-                openSettingsPage(context, AppInfo::softwareUpdateURLKey);
-                return Outcome::success(
+                return openSettingsPage(
+                    context, AppInfo::softwareUpdateURLKey,
                     "Software Update is open. If it offers anything for your printer it will say "
                     "so \u2014 install it, then press \"Check again\".");
             },
             [&](const Fix::AllowLocalNetwork&) {
-                openSettingsPage(context, AppInfo::localNetworkURLKey);
-                return Outcome::success(
+                return openSettingsPage(
+                    context, AppInfo::localNetworkURLKey,
                     "The page that opened explains how to let this computer see your network. Once "
                     "that's done, press \"Check again\".");
             },
@@ -348,6 +357,7 @@ Outcome apply(const Fix& fix, const Context& context) {
                                currentAddress(context, f.queue));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
+            [&](const Fix::UsePaper& f) { return usePaper(context, f); },
             [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(context, f); },
             [&](const Fix::RestoreAddress& f) { return restoreAddress(context, f); },
             [&](const Fix::RestoreDriver& f) { return restoreDriver(context, f); },

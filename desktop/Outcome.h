@@ -28,8 +28,15 @@ struct Outcome {
     struct NotPermitted {
         bool operator==(const NotPermitted&) const = default;
     };
+    // The page the fix is made of did not open: the user gets its address to
+    // copy. The reason is raw evidence.
+    struct Unopened {
+        std::string address;
+        std::string reason;
+        bool operator==(const Unopened&) const = default;
+    };
 
-    std::variant<Success, Failed, NotPermitted> result;
+    std::variant<Success, Failed, NotPermitted, Unopened> result;
 
     static Outcome success(std::string message) { return {Success{std::move(message), {}}}; }
     static Outcome success(std::string message, Fix putBack) {
@@ -37,6 +44,9 @@ struct Outcome {
     }
     static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
     static Outcome notPermitted() { return {NotPermitted{}}; }
+    static Outcome unopened(std::string address, std::string reason) {
+        return {Unopened{std::move(address), std::move(reason)}};
+    }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&result); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(result); }

@@ -117,15 +117,16 @@ void copy(const std::string& text) {
     clipboard->setText(QString::fromStdString(text));
 }
 
-QCoro::Task<Sent> send(std::string report, std::string printerName,
-                       MailPrograms::Check mailProgram) {
+QCoro::Task<Sent> send(std::string report, std::string printerName, MailPrograms::Check mailProgram,
+                       std::chrono::milliseconds openLimit) {
     auto hasMailProgram = co_await mailProgram();
     if (!hasMailProgram) {
         copy(report);
         co_return Sent::copiedToClipboard;
     }
     auto mail = mailAddress("Tonerwise — " + printerName, report);
-    if (std::holds_alternative<Workspace::Unopened>(Workspace::open(mail.address))) {
+    auto opening = co_await Workspace::open(mail.address, openLimit);
+    if (std::holds_alternative<Workspace::Unopened>(opening)) {
         copy(report);
         co_return Sent::mailProgramFailed;
     }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include "MailPrograms.h"
+#include "Workspace.h"
 #include "rules/Diagnosis.h"
 
 #include <QCoroTask>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -52,9 +54,10 @@ MailAddress mailAddress(const std::string& subject, const std::string& body);
 void copy(const std::string& text);
 
 // Opens the report as a message titled after the printer when `mailProgram`
-// finds one, else copies it. Learning whether there is a mail program takes
-// the desktop up to a few seconds; the caller's thread goes on meanwhile.
-QCoro::Task<Sent> send(std::string report, std::string printerName,
-                       MailPrograms::Check mailProgram);
+// finds one, else copies it; a mail program that does not open it within
+// `openLimit` has failed. Learning whether there is a mail program takes the
+// desktop up to a few seconds; the caller's thread goes on meanwhile.
+QCoro::Task<Sent> send(std::string report, std::string printerName, MailPrograms::Check mailProgram,
+                       std::chrono::milliseconds openLimit = Workspace::timeLimit);
 
 } // namespace tonerwise::Support

@@ -1,8 +1,11 @@
 // Opening an address for the user: a web page, a settings page or a "mailto"
-// message. In the program the desktop opens it, on the interface thread
-// whichever thread asks; tests put a recorder in its place.
+// message. The desktop's opener, xdg-open, says whether it found a program
+// for the address only in its exit status, so that is waited for; tests put
+// a recorder in its place.
 #pragma once
 
+#include <QCoroTask>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <variant>
@@ -19,8 +22,17 @@ struct Unopened {
 };
 using Opening = std::variant<Opened, Unopened>;
 
-// Hands the address to the desktop, or to the opener put in its place.
-Opening open(const std::string& address);
+// How long the opener may take: it hands the address on and returns, but on
+// a desktop it does not know it may wait for the program it started. Past
+// this the address counts as not opened and the opener is ended.
+inline constexpr std::chrono::milliseconds timeLimit = std::chrono::seconds(10);
+
+// Opens the address, waiting for the opener's answer: never on the
+// interface thread.
+Opening openAndWait(const std::string& address, std::chrono::milliseconds limit = timeLimit);
+
+// The same for the interface thread, which goes on meanwhile.
+QCoro::Task<Opening> open(std::string address, std::chrono::milliseconds limit = timeLimit);
 
 // Stands in for the desktop, e.g. a recorder in tests, answering whether the
 // address opened; an empty opener restores the desktop.

@@ -126,6 +126,8 @@ Queue queue(const cups_dest_t& dest, const JobsByQueue& allJobs, const MessageBy
         .jobsWaitingForPassword = jobs.waitingForPassword,
         .failedJobs = jobs.failed,
         .jobsStoppedWithQueue = jobs.stoppedWithQueue,
+        // The destination list carries every *-default without its suffix.
+        .paper = std::string(option(dest, "media").value_or("")),
     };
 }
 

@@ -5,6 +5,7 @@
 #include "DeviceProbe.h"
 #include "DiscoveryProbe.h"
 #include "LinkProbe.h"
+#include "PaperProbe.h"
 #include "UsbProbe.h"
 #include "rules/AutomaticSetUp.h"
 #include "rules/DeviceURI.h"
@@ -17,7 +18,7 @@ namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
     auto printService = CupsProbe::read();
-    PrinterWorld world{.link = LinkProbe::read()};
+    PrinterWorld world{.link = LinkProbe::read(), .paper = PaperProbe::systemPaper()};
     std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
                           [&](CupsProbe::Unanswered& why) {
                               world.printServiceUnanswered = std::move(why.reason);

@@ -1,6 +1,7 @@
 #include "Fix.h"
 
 #include "Overloaded.h"
+#include "Paper.h"
 #include "catalogue/Catalogue.h"
 
 namespace tonerwise {
@@ -39,6 +40,11 @@ std::string Fix::label() const {
             },
             [](const RestoreDriver&) -> std::string {
                 return Catalogue::tr("Put the old software back");
+            },
+            [](const UsePaper& f) -> std::string {
+                return Rules::paperSize(f.media) == Rules::PaperSize::letter
+                           ? Catalogue::tr("Use Letter paper")
+                           : Catalogue::tr("Use A4 paper");
             },
         },
         action);

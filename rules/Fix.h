@@ -110,10 +110,17 @@ struct Fix {
         bool operator==(const RestoreDriver&) const = default;
     };
 
+    // Sets the paper a queue prints on unless told otherwise.
+    struct UsePaper {
+        std::string queue;
+        std::string media; // an IPP media name: A4 or Letter
+        bool operator==(const UsePaper&) const = default;
+    };
+
     using Action =
         std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
                      PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
-                     AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter,
+                     AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper,
                      UseOtherPrinter, RestoreAddress, RestoreDriver>;
     Action action;
 
@@ -146,6 +153,9 @@ struct Fix {
         return {SetUpPrinter{std::move(name), std::move(uri)}};
     }
 
+    static Fix usePaper(std::string queue, std::string media) {
+        return {UsePaper{std::move(queue), std::move(media)}};
+    }
     static Fix restoreAddress(std::string queue, std::string uri) {
         return {RestoreAddress{std::move(queue), std::move(uri)}};
     }

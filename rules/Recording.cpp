@@ -64,6 +64,8 @@ json encodeQueue(const Queue& queue) {
         out["jobsStoppedWithQueue"] = queue.jobsStoppedWithQueue;
     if (queue.deviceFound)
         out["deviceFound"] = *queue.deviceFound;
+    if (queue.paper != usual.paper)
+        out["paper"] = queue.paper;
     return out;
 }
 
@@ -317,6 +319,7 @@ Queue decodeQueue(const Object& object) {
         .jobsStoppedWithQueue =
             object.optionalInteger("jobsStoppedWithQueue").value_or(usual.jobsStoppedWithQueue),
         .deviceFound = object.optionalBoolean("deviceFound"),
+        .paper = object.optionalString("paper").value_or(usual.paper),
     };
 }
 
@@ -388,6 +391,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
         document["cupsBrowsedRuns"] = *world.cupsBrowsedRuns;
     if (world.ippUsbRuns)
         document["ippUsbRuns"] = *world.ippUsbRuns;
+    if (!world.paper.empty())
+        document["paper"] = world.paper;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -412,6 +417,7 @@ PrinterWorld decode(std::string_view text) {
         .announced = root.optionalObjects("announced", decodeAnnounced),
         .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
         .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
+        .paper = root.optionalString("paper").value_or(""),
     };
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceURI.h"
 #include "DuplicateListings.h"
 #include "GenericDrivers.h"
+#include "Paper.h"
 #include "PausedOrStuck.h"
 #include "PhysicalFaults.h"
 #include "PrintService.h"
@@ -124,10 +125,10 @@ Diagnosis diagnose(const PrinterWorld& world) {
         return noPrinters(world);
 
     std::vector<Finding> findings;
-    for (auto family :
-         {families::printService, families::physicalFaults, families::queueAndJobs,
-          families::automaticSetUp, families::pausedOrStuck, families::reachability,
-          families::duplicateListings, families::genericDrivers, families::supplies}) {
+    for (auto family : {families::printService, families::physicalFaults, families::queueAndJobs,
+                        families::automaticSetUp, families::pausedOrStuck, families::reachability,
+                        families::duplicateListings, families::genericDrivers, families::supplies,
+                        families::paper}) {
         std::vector<Finding> found = family(world);
         findings.insert(findings.end(), std::make_move_iterator(found.begin()),
                         std::make_move_iterator(found.end()));

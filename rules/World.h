@@ -112,6 +112,9 @@ struct Queue {
     // USB cable, or something answering at the URI's address); absent when
     // not checked.
     std::optional<bool> deviceFound;
+    // The paper it prints on unless told otherwise (media-default), as an
+    // IPP media name; empty when the print service gives none.
+    std::string paper;
 
     // True when some reason has exactly this kind (no case folding).
     bool has(std::string_view kind) const;
@@ -148,6 +151,9 @@ struct PrinterWorld {
     // computer as network printers, runs; read only when the default queue
     // prints to a USB printer.
     std::optional<bool> ippUsbRuns;
+    // The paper this computer is set to use (/etc/papersize, else the
+    // locale's), as an IPP media name; empty when neither says.
+    std::string paper;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -124,6 +124,15 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
         fine.pendingJobs = pending;
         all.emplace_back("all fine", PrinterWorld{.queues = {fine}, .discovery = SawPrinter{}});
     }
+
+    // Each paper on a computer that uses the other.
+    for (auto [queuePaper, ours] : {std::pair{"na_letter_8.5x11in", "iso_a4_210x297mm"},
+                                    {"iso_a4_210x297mm", "na_letter_8.5x11in"}}) {
+        Queue q = office();
+        q.paper = queuePaper;
+        all.emplace_back("wrong paper",
+                         PrinterWorld{.queues = {q}, .discovery = SawPrinter{}, .paper = ours});
+    }
     return all;
 }
 
@@ -133,8 +142,8 @@ bool runsATool(const Fix& fix) {
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
            fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
-           fix.is<Fix::UseOtherPrinter>() || fix.is<Fix::RestoreAddress>() ||
-           fix.is<Fix::RestoreDriver>();
+           fix.is<Fix::UsePaper>() || fix.is<Fix::UseOtherPrinter>() ||
+           fix.is<Fix::RestoreAddress>() || fix.is<Fix::RestoreDriver>();
 }
 
 // Every text gathered, each with where it came from.
@@ -168,6 +177,7 @@ class Texts {
                        },
                        [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
                        [](const Fixes::Outcome::NotPermitted&) {},
+                       [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
                    },
                    outcome.result);
     }
@@ -264,12 +274,12 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
     std::set<std::string> expectedKinds{
-        "no-printers",         "paused",           "stuck-jobs",          "not-answering",
-        "printer-off-network", "vpn-blocking",     "cannot-see-network",  "duplicate-",
-        "generic-driver-",     "supplies-low",     "print-service-down",  "discovery-unavailable",
-        "not-accepting",       "driver-failed",    "held-jobs",           "needs-password",
-        "not-connected",       "printer-moved",    "stopped-after-error", "automatic-queue-broken",
-        "usb-printer-taken",   "same-kind-printer"};
+        "no-printers",         "paused",        "stuck-jobs",          "not-answering",
+        "printer-off-network", "vpn-blocking",  "cannot-see-network",  "duplicate-",
+        "generic-driver-",     "supplies-low",  "print-service-down",  "discovery-unavailable",
+        "not-accepting",       "driver-failed", "held-jobs",           "needs-password",
+        "not-connected",       "printer-moved", "stopped-after-error", "automatic-queue-broken",
+        "usb-printer-taken",   "wrong-paper",   "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 
@@ -279,7 +289,8 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
           Fix::deleteQueue("-Office", "Office"),
           Fix::makeDefault("Office Printer", "Office Printer"), Fix::printTestPage(""),
           Fix::printTestPage("-Office"), Fix::useAddress("Office", "file:///etc/passwd"),
-          Fix::setUpPrinter("Office\n", "ipp://192.0.2.7/")}) {
+          Fix::setUpPrinter("Office\n", "ipp://192.0.2.7/"),
+          Fix::usePaper("Office", "iso_a5_148x210mm")}) {
         texts.add("refused", refused);
         apply("refused", refused);
     }

@@ -1,9 +1,11 @@
 #include "DiagnosisModel.h"
 
 #include "Changed.h"
+#include "Log.h"
 #include "MarkerColour.h"
 #include "ScreenData.h"
 #include "ScreenText.h"
+#include "desktop/Support.h"
 #include "rules/Overloaded.h"
 #include "rules/Rules.h"
 
@@ -93,6 +95,7 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         co_return;
     setPendingDestructiveFix(std::nullopt);
     setPermissionProblem(false);
+    setUnopenedAddress({});
     setFixResult({});
     if (fix.is<Fix::Guidance>())
         co_return;
@@ -108,6 +111,13 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
     if (!self)
         co_return;
     setFixRunning({});
+    if (const auto* unopened = outcome.as<Fixes::Outcome::Unopened>()) {
+        // Nothing changed, so nothing to check again: the address is the way on.
+        qCWarning(windowLog, "%s: %s", unopened->address.c_str(), unopened->reason.c_str());
+        setLastAction(std::nullopt);
+        setUnopenedAddress(QString::fromStdString(unopened->address));
+        co_return;
+    }
     if (fix.is<Fix::AllowLocalNetwork>()) {
         // The user has a setting to change first, then presses "Check again".
         if (const auto* success = outcome.as<Fixes::Outcome::Success>())
@@ -308,6 +318,16 @@ void DiagnosisModel::setLastAction(std::optional<std::string> message, std::opti
 void DiagnosisModel::setPermissionProblem(bool value) {
     if (changed(permissionProblem_, value))
         emit permissionProblemChanged();
+}
+
+void DiagnosisModel::setUnopenedAddress(QString address) {
+    if (changed(unopenedAddress_, std::move(address)))
+        emit unopenedAddressChanged();
+}
+
+void DiagnosisModel::copyUnopenedAddress() const {
+    if (!unopenedAddress_.isEmpty())
+        Support::copy(unopenedAddress_.toStdString());
 }
 
 void DiagnosisModel::setFixResult(ScreenFixResult result, std::optional<std::string> failure) {

@@ -42,6 +42,9 @@ class DiagnosisModel : public QObject {
     // empty when there is nothing to put back.
     Q_PROPERTY(QString putBackLabel READ putBackLabel NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
+    // The address of the page the last fix could not open, for the user to
+    // copy; empty when there is none.
+    Q_PROPERTY(QString unopenedAddress READ unopenedAddress NOTIFY unopenedAddressChanged)
     // A fix that failed or was refused says so under the button that asked
     // for it, until the next fix or check.
     Q_PROPERTY(tonerwise::ScreenFixResult fixResult READ fixResult NOTIFY fixResultChanged)
@@ -108,6 +111,7 @@ class DiagnosisModel : public QObject {
     Q_INVOKABLE void dismissConfirmation();
     Q_INVOKABLE void openStuck(bool atHelpers);
     Q_INVOKABLE void toggleEvidence();
+    Q_INVOKABLE void copyUnopenedAddress() const;
     // The still-stuck flow's "that worked": close it and look again.
     Q_INVOKABLE void recheck();
     Q_INVOKABLE double fillWidth(double track, const QVariant& level) const;
@@ -124,6 +128,7 @@ class DiagnosisModel : public QObject {
     QString actionMessage() const;
     QString putBackLabel() const;
     bool permissionProblem() const { return permissionProblem_; }
+    const QString& unopenedAddress() const { return unopenedAddress_; }
     const ScreenFixResult& fixResult() const { return fixResult_; }
     const QString& fixRunning() const { return fixRunning_; }
     bool userSaysItIsOn() const { return userSaysItIsOn_; }
@@ -151,6 +156,7 @@ class DiagnosisModel : public QObject {
     void allEvidenceChanged();
     void lastActionChanged();
     void permissionProblemChanged();
+    void unopenedAddressChanged();
     void fixResultChanged();
     void fixRunningChanged();
     void userSaysItIsOnChanged();
@@ -178,6 +184,7 @@ class DiagnosisModel : public QObject {
     void setPhase(Phase phase);
     void setLastAction(std::optional<std::string> message, std::optional<Fix> putBack = {});
     void setPermissionProblem(bool value);
+    void setUnopenedAddress(QString address);
     void setFixRunning(QString button);
     void failedFix(const std::string& reason);
     // `failure`: the reason of a fix that failed, the first of the facts while
@@ -189,6 +196,7 @@ class DiagnosisModel : public QObject {
     std::optional<std::string> lastAction_;
     std::optional<Fix> lastPutBack_;
     bool permissionProblem_ = false;
+    QString unopenedAddress_;
     ScreenFixResult fixResult_;
     std::optional<std::string> failure_;
     QString fixRunning_;

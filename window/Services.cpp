@@ -11,8 +11,6 @@
 
 namespace tonerwise {
 
-namespace LiveServices {
-
 namespace {
 
 std::atomic<int> running{0};
@@ -48,24 +46,33 @@ QFuture<Result> onItsOwnThread(Work work, Unstarted unstarted) {
     return future;
 }
 
+// A fix that cannot start its thread ends as work that throws does.
+void unstartedFix(QPromise<Fixes::Outcome>& promise, const std::system_error&) {
+    promise.setException(std::current_exception());
+}
+
+// A fix runs off the interface thread, replayed too: the pages it opens are
+// waited for.
+QFuture<Fixes::Outcome> applyAside(const Fix& fix, const Fixes::Context& context) {
+    return onItsOwnThread<Fixes::Outcome>([fix, context] { return Fixes::apply(fix, context); },
+                                          unstartedFix);
+}
+
 } // namespace
 
+namespace LiveServices {
+
 Services make(std::chrono::milliseconds toolLimit) {
-    return {[] {
-                using Collected = Services::Collected;
-                return onItsOwnThread<Collected>(
-                    [] { return Probe::collect(Probe::Allowed{}); },
-                    [](QPromise<Collected>& promise, const std::system_error& error) {
-                        promise.addResult(Collected{Probe::Uncollected{error.what()}});
-                    });
-            },
-            [context = Fixes::live(toolLimit)](const Fix& fix) {
-                return onItsOwnThread<Fixes::Outcome>(
-                    [fix, context] { return Fixes::apply(fix, context); },
-                    [](QPromise<Fixes::Outcome>& promise, const std::system_error&) {
-                        promise.setException(std::current_exception());
-                    });
-            }};
+    return {
+        [] {
+            using Collected = Services::Collected;
+            return onItsOwnThread<Collected>(
+                [] { return Probe::collect(Probe::Allowed{}); },
+                [](QPromise<Collected>& promise, const std::system_error& error) {
+                    promise.addResult(Collected{Probe::Uncollected{error.what()}});
+                });
+        },
+        [context = Fixes::live(toolLimit)](const Fix& fix) { return applyAside(fix, context); }};
 }
 
 bool working() {
@@ -81,9 +88,7 @@ Services make(PrinterWorld world) {
     return {[world = std::move(world)] {
                 return QtFuture::makeReadyFuture(Services::Collected(world));
             },
-            [context = std::move(context)](const Fix& fix) {
-                return QtFuture::makeReadyFuture(Fixes::apply(fix, context));
-            }};
+            [context = std::move(context)](const Fix& fix) { return applyAside(fix, context); }};
 }
 
 } // namespace ReplayServices

@@ -43,7 +43,8 @@ namespace ReplayServices {
 
 // Every check diagnoses `world`; fixes read the recording instead of this
 // computer, those that would start a print-system tool report the tool's
-// success instead, and pages still open.
+// success instead, and pages still open. Each fix runs on a thread of its
+// own, as on this computer.
 Services make(PrinterWorld world);
 
 } // namespace ReplayServices

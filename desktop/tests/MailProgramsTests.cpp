@@ -1,4 +1,5 @@
 #include "desktop/MailPrograms.h"
+#include "desktop/tests/DesktopTools.h"
 #include "tests/support/Heartbeat.h"
 
 #include <QCoroTask>
@@ -9,24 +10,13 @@
 namespace tonerwise {
 namespace {
 
-// Puts a stand-in for the desktop's xdg-mime first on PATH while it lives.
-class DesktopTools {
-  public:
-    explicit DesktopTools(const QByteArray& xdgMimeScript) : path_(qgetenv("PATH")) {
-        if (!xdgMimeScript.isEmpty()) {
-            QFile tool(folder_.filePath("xdg-mime"));
-            tool.open(QIODevice::WriteOnly);
-            tool.write("#!/bin/sh\n" + xdgMimeScript);
-            tool.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
-        }
-        qputenv("PATH", folder_.path().toUtf8() + (xdgMimeScript.isEmpty() ? "" : ":" + path_));
-    }
-    ~DesktopTools() { qputenv("PATH", path_); }
+using testing::DesktopTools;
 
-  private:
-    QTemporaryDir folder_;
-    QByteArray path_;
-};
+// The stand-in for xdg-mime with `script`; none at all when it is empty.
+void putMime(const DesktopTools& tools, const QByteArray& script) {
+    if (!script.isEmpty())
+        tools.put("xdg-mime", script);
+}
 
 TEST(MailPrograms, AvailableOnlyWhenTheDesktopNamesAHandler) {
     struct Case {
@@ -43,7 +33,8 @@ TEST(MailPrograms, AvailableOnlyWhenTheDesktopNamesAHandler) {
         {"no xdg-mime", "", false},
     };
     for (const auto& c : cases) {
-        DesktopTools tools(c.script);
+        DesktopTools tools(c.script.isEmpty());
+        putMime(tools, c.script);
         EXPECT_EQ(QCoro::waitFor(MailPrograms::available()), c.available) << c.name;
     }
 }
@@ -61,7 +52,8 @@ TEST(MailPrograms, ASlowDesktopHoldsNothingUp) {
         {"never answers", "exec sleep 60\n", false},
     };
     for (const auto& c : cases) {
-        DesktopTools tools(c.script);
+        DesktopTools tools;
+        putMime(tools, c.script);
         testing::Heartbeat heartbeat;
         auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(QCoro::waitFor(MailPrograms::available()), c.available) << c.name;

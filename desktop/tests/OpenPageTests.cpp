@@ -1,10 +1,10 @@
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
+#include "desktop/tests/DesktopTools.h"
+#include "rules/GenericDrivers.h"
 #include "tests/support/OutcomePrinting.h"
 
-#include <QDesktopServices>
-#include <QObject>
-#include <QUrl>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,40 +134,127 @@ TEST_F(OpenPage, TheSearchTextIsTheOneQueryItemEscapedWhole) {
         EXPECT_EQ(detail::searchAddress(c.text), "https://duckduckgo.com/?" + c.query) << c.text;
 }
 
+// Nothing opens, and the fix does not say that something did.
 TEST_F(OpenPage, ASettingsPageMissingFromTheInformationFileOpensNothing) {
     writeInfo(R"({"TonerwiseSoftwareUpdateURL": "", "TonerwiseLocalNetworkURL": 7})");
-    EXPECT_TRUE(apply(Fix::openSoftwareUpdate()).is<Outcome::Success>());
-    EXPECT_TRUE(apply(Fix::allowLocalNetwork()).is<Outcome::Success>());
+    EXPECT_EQ(apply(Fix::openSoftwareUpdate()),
+              Outcome::failed("TonerwiseSoftwareUpdateURL in the information file names no page"));
+    EXPECT_EQ(apply(Fix::allowLocalNetwork()),
+              Outcome::failed("TonerwiseLocalNetworkURL in the information file names no page"));
     EXPECT_TRUE(opened.empty());
 }
 
-// Stands in for the desktop's handler of one address scheme.
-class SchemeHandler : public QObject {
-    Q_OBJECT
-  public:
-    std::vector<std::string> opened;
-  public slots:
-    void open(const QUrl& url) { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
+// Every fix that opens a page, with the address it opens and what it says
+// once that is open.
+struct PageFix {
+    std::string name;
+    Fix fix;
+    std::string address;
+    std::string message;
 };
 
-TEST(Workspace, AnEmptyOpenerHandsAddressesToTheDesktop) {
-    SchemeHandler desktop;
-    QDesktopServices::setUrlHandler("tonerwise-test", &desktop, "open");
+void PrintTo(const PageFix& page, std::ostream* out) {
+    *out << page.name;
+}
+
+std::vector<PageFix> pageFixes() {
+    return {
+        {"DriverPage", Fix::findDriver(brother, "Brother driver"), brother.driverURL,
+         "Brother's support page is open. Find your model, download the software, then come "
+         "back and press \"Check again\"."},
+        {"DriverSearch", Fix::findDriver(std::nullopt, "printer driver Linux"),
+         "https://duckduckgo.com/?q=printer%20driver%20Linux", unknownMake},
+        {"Cartridges", Fix::findCartridges({}, "LC3211"), "https://duckduckgo.com/?q=LC3211", ""},
+        {"SoftwareUpdate", Fix::openSoftwareUpdate(), "appstream:org.gnome.Software.desktop",
+         "Software Update is open. If it offers anything for your printer it will say so \u2014 "
+         "install it, then press \"Check again\"."},
+        {"LocalNetwork", Fix::allowLocalNetwork(), "https://wiki.debian.org/Avahi",
+         "The page that opened explains how to let this computer see your network. Once that's "
+         "done, press \"Check again\"."},
+        // With no print service to say how the queue is set up, it looks for a driver.
+        {"SetUpDriverlessUnanswered", Fix::setUpDriverless("Office"),
+         detail::searchAddress(Rules::driverQuery("")), unknownMake},
+    };
+}
+
+// The desktop's own opener, xdg-open, stood in for on PATH: a page counts as
+// open only when it says so with its exit status, in time.
+class PageOpener : public OpenPage,
+                   public ::testing::WithParamInterface<std::tuple<PageFix, testing::OpenerEnd>> {
+  protected:
+    void SetUp() override {
+        OpenPage::SetUp();
+        Workspace::setOpener({});
+        ::setenv("CUPS_SERVER", "/nonexistent/tonerwise/cups.sock", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("CUPS_SERVER");
+        OpenPage::TearDown();
+    }
+};
+
+constexpr auto openLimit = std::chrono::seconds(2);
+
+TEST_P(PageOpener, APageIsOpenOnlyWhenTheOpenerSaysSo) {
+    const auto& [page, end] = GetParam();
+    testing::DesktopTools tools;
+    testing::putOpener(tools, end);
+    Context context = live();
+    context.open = [](const std::string& address) {
+        return Workspace::openAndWait(address, openLimit);
+    };
+    auto started = std::chrono::steady_clock::now();
+    auto outcome = Fixes::apply(page.fix, context);
+    switch (end) {
+    case testing::OpenerEnd::opens:
+        EXPECT_EQ(outcome, Outcome::success(page.message));
+        EXPECT_EQ(testing::openedBy(tools), page.address);
+        break;
+    case testing::OpenerEnd::exits3:
+    case testing::OpenerEnd::exits4:
+        EXPECT_EQ(outcome, Outcome::unopened(
+                               page.address,
+                               "xdg-open ended with status " +
+                                   std::string(end == testing::OpenerEnd::exits3 ? "3" : "4")));
+        break;
+    case testing::OpenerEnd::neverReturns:
+        EXPECT_EQ(outcome, Outcome::unopened(page.address, "xdg-open did not answer within 2 s"));
+        // Ended at its limit, with room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, openLimit + std::chrono::seconds(5));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPageFix, PageOpener,
+                         ::testing::Combine(::testing::ValuesIn(pageFixes()),
+                                            ::testing::ValuesIn(testing::everyOpenerEnd)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" +
+                                    testing::name(std::get<1>(info.param));
+                         });
+
+// A stand-in answers in the desktop's place until it is taken away; an
+// address that would read as one of xdg-open's options never reaches it.
+TEST(Workspace, AnEmptyOpenerHandsAddressesToXdgOpen) {
+    testing::DesktopTools tools;
+    testing::putOpener(tools, testing::OpenerEnd::opens);
     std::vector<std::string> recorded;
     Workspace::setOpener([&](const std::string& address) {
         recorded.push_back(address);
-        return true;
+        return false;
     });
-    EXPECT_EQ(Workspace::open("tonerwise-test:first"), Workspace::Opening(Workspace::Opened{}));
+    EXPECT_TRUE(std::holds_alternative<Workspace::Unopened>(Workspace::openAndWait("first:")));
     Workspace::setOpener({});
-    EXPECT_EQ(Workspace::open("tonerwise-test:second?q=a%20b"),
-              Workspace::Opening(Workspace::Opened{}));
-    QDesktopServices::unsetUrlHandler("tonerwise-test");
-    EXPECT_EQ(recorded, std::vector<std::string>{"tonerwise-test:first"});
-    EXPECT_EQ(desktop.opened, std::vector<std::string>{"tonerwise-test:second?q=a%20b"});
+    EXPECT_EQ(Workspace::openAndWait("second:?q=a%20b"), Workspace::Opening(Workspace::Opened{}));
+    EXPECT_EQ(recorded, std::vector<std::string>{"first:"});
+    EXPECT_EQ(testing::openedBy(tools), "second:?q=a%20b");
+    for (const char* refused : {"--help", "-", ""})
+        EXPECT_EQ(Workspace::openAndWait(refused),
+                  Workspace::Opening(Workspace::Unopened{
+                      "\"" + std::string(refused) + "\": not passed to xdg-open, not an address"}))
+            << refused;
+    EXPECT_EQ(testing::openedBy(tools), "second:?q=a%20b");
 }
 
 } // namespace
 } // namespace tonerwise::Fixes
-
-#include "OpenPageTests.moc"

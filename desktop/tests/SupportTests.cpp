@@ -1,6 +1,7 @@
 #include "desktop/MailPrograms.h"
 #include "desktop/Support.h"
 #include "desktop/Workspace.h"
+#include "desktop/tests/DesktopTools.h"
 #include "tests/support/TemporaryInfo.h"
 
 #include <QClipboard>
@@ -239,6 +240,37 @@ TEST_F(SendTest, ALongReportOpensShortenedAndIsCopiedWhole) {
     EXPECT_EQ(send(report, "Office Laser"), Support::Sent::openedMail);
     EXPECT_EQ(clipboard(), "before");
 }
+
+// The mail program is reached through the desktop's xdg-open, stood in for on
+// PATH: the message is waiting there only when xdg-open says so in time;
+// otherwise the report is copied.
+class SendThroughXdgOpen : public SupportTest,
+                           public ::testing::WithParamInterface<testing::OpenerEnd> {};
+
+TEST_P(SendThroughXdgOpen, TheMessageIsWaitingOnlyWhenTheMailProgramOpened) {
+    const auto end = GetParam();
+    testing::DesktopTools tools;
+    testing::putOpener(tools, end);
+    QGuiApplication::clipboard()->setText("before");
+    const std::string report = "WHAT TONERWISE FOUND\nPrinter: Office Laser";
+    auto sent = QCoro::waitFor(Support::send(
+        report, "Office Laser", []() -> QCoro::Task<bool> { co_return true; },
+        std::chrono::seconds(2)));
+    auto clipboard = QGuiApplication::clipboard()->text().toStdString();
+    if (end == testing::OpenerEnd::opens) {
+        EXPECT_EQ(sent, Support::Sent::openedMail);
+        EXPECT_EQ(testing::openedBy(tools),
+                  Support::mailAddress("Tonerwise — Office Laser", report).address);
+        EXPECT_EQ(clipboard, "before");
+    } else {
+        EXPECT_EQ(sent, Support::Sent::mailProgramFailed);
+        EXPECT_EQ(clipboard, report);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOpenerEnd, SendThroughXdgOpen,
+                         ::testing::ValuesIn(testing::everyOpenerEnd),
+                         [](const auto& info) { return testing::name(info.param); });
 
 } // namespace
 } // namespace tonerwise

@@ -1,50 +1,56 @@
 #include "desktop/Workspace.h"
+#include "desktop/tests/DesktopTools.h"
+#include "tests/support/Heartbeat.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QThread>
-#include <QUrl>
-#include <atomic>
+#include <QCoroTask>
+#include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace tonerwise {
 namespace {
 
-// Takes the addresses of one scheme that the desktop would open, noting the
-// thread it was asked on.
-class Receiver : public QObject {
-    Q_OBJECT
-  public:
-    QUrl opened;
-    std::atomic<QThread*> onThread = nullptr;
-  public slots:
-    void open(const QUrl& url) {
-        opened = url;
-        onThread = QThread::currentThread();
-    }
-};
+using testing::OpenerEnd;
 
-// A fix opens its page from a thread of its own; the desktop is still asked
-// on the interface thread.
-TEST(Workspace, AnAddressFromAnotherThreadIsOpenedOnTheInterfaceThread) {
-    Receiver receiver;
-    QDesktopServices::setUrlHandler(QStringLiteral("tonerwise-test"), &receiver, "open");
-    std::atomic<bool> done = false, opened = false;
-    std::thread asking([&] {
-        opened = std::holds_alternative<Workspace::Opened>(Workspace::open("tonerwise-test:page"));
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    asking.join();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("tonerwise-test"));
-    EXPECT_TRUE(opened);
-    EXPECT_EQ(receiver.onThread.load(), QThread::currentThread());
-    EXPECT_EQ(receiver.opened, QUrl(QStringLiteral("tonerwise-test:page")));
+// Opened from the interface thread, as the support request and the on-device
+// assistant's "Show me how" do: the thread goes on while xdg-open answers, or
+// until its limit when it never does.
+TEST(Workspace, TheInterfaceThreadGoesOnWhileTheOpenerAnswers) {
+    constexpr auto limit = std::chrono::seconds(2);
+    for (OpenerEnd end : testing::everyOpenerEnd) {
+        testing::DesktopTools tools;
+        testing::putOpener(tools, end);
+        testing::Heartbeat heartbeat;
+        auto opening = QCoro::waitFor(Workspace::open("https://example.org/a?b=c", limit));
+        EXPECT_LT(heartbeat.longestStall(), std::chrono::milliseconds(250)) << name(end);
+        switch (end) {
+        case OpenerEnd::opens:
+            EXPECT_EQ(opening, Workspace::Opening(Workspace::Opened{}));
+            EXPECT_EQ(testing::openedBy(tools), "https://example.org/a?b=c");
+            break;
+        case OpenerEnd::exits3:
+        case OpenerEnd::exits4:
+            EXPECT_EQ(opening, Workspace::Opening(Workspace::Unopened{
+                                   end == OpenerEnd::exits3 ? "xdg-open ended with status 3"
+                                                            : "xdg-open ended with status 4"}));
+            break;
+        case OpenerEnd::neverReturns:
+            EXPECT_EQ(opening, Workspace::Opening(
+                                   Workspace::Unopened{"xdg-open did not answer within 2 s"}));
+            break;
+        }
+    }
+}
+
+// No xdg-open at all is an address not opened, said at once.
+TEST(Workspace, WithoutXdgOpenNothingOpens) {
+    testing::DesktopTools tools(true);
+    auto started = std::chrono::steady_clock::now();
+    auto opening = QCoro::waitFor(Workspace::open("https://example.org/"));
+    ASSERT_TRUE(std::holds_alternative<Workspace::Unopened>(opening));
+    EXPECT_EQ(std::get<Workspace::Unopened>(opening).reason,
+              "xdg-open did not start: there is none on this computer");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 } // namespace
 } // namespace tonerwise
-
-#include "WorkspaceTests.moc"

@@ -125,14 +125,10 @@ TEST(HelperServiceAbuse, ARequestHasItsTimeHoweverItTrickles) {
     EXPECT_EQ(statusesIn(client.received()), std::vector<int>{408});
 }
 
-// Opens a connection that sends nothing yet; whether the service refused it
-// at once with 503.
-bool refusedAtOnce(std::vector<std::unique_ptr<RawClient>>& held, int port,
-                   const std::string& from) {
-    held.push_back(std::make_unique<RawClient>(port, from));
-    auto received = held.back()->readUntilClosed(300ms);
-    return held.back()->closed() && statusesIn(received) == std::vector<int>{503};
-}
+struct Arrival {
+    const char* from;
+    bool refused; // with 503, at once
+};
 
 TEST(HelperServiceAbuse, CapsConnectionsPerClientAndInAll) {
     auto upstream = answeringOk();
@@ -141,17 +137,31 @@ TEST(HelperServiceAbuse, CapsConnectionsPerClientAndInAll) {
     config["maxConnections"] = 10;
     config["requestSeconds"] = 20;
     ServiceProcess service(config);
+    // Connections that send nothing yet, in this order: one client past its
+    // cap, then others up to the cap in all.
+    std::vector<Arrival> arrivals{
+        {"127.0.0.1", false}, {"127.0.0.1", false}, {"127.0.0.1", false}, {"127.0.0.1", false},
+        {"127.0.0.1", true},  {"127.0.0.1", true},  {"127.0.0.2", false}, {"127.0.0.2", false},
+        {"127.0.0.2", false}, {"127.0.0.3", false}, {"127.0.0.3", false}, {"127.0.0.3", false},
+        {"127.0.0.4", true},
+    };
     std::vector<std::unique_ptr<RawClient>> held;
-    std::vector<bool> first;
-    for (int i = 0; i < 6; ++i)
-        first.push_back(refusedAtOnce(held, service.port(), "127.0.0.1"));
-    EXPECT_EQ(first, (std::vector<bool>{false, false, false, false, true, true}));
-    // Other clients still get in, up to the cap in all.
-    std::vector<bool> others;
-    for (const auto* from : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3",
-                             "127.0.0.3", "127.0.0.4"})
-        others.push_back(refusedAtOnce(held, service.port(), from));
-    EXPECT_EQ(others, (std::vector<bool>{false, false, false, false, false, false, true}));
+    for (const auto& arrival : arrivals) {
+        held.push_back(std::make_unique<RawClient>(service.port(), arrival.from));
+        // The service takes connections in order, so by the time a refusal
+        // comes every earlier connection has been taken or refused too.
+        if (arrival.refused) {
+            auto received = held.back()->readUntilClosed(10s);
+            EXPECT_TRUE(held.back()->closed()) << arrival.from;
+            EXPECT_EQ(statusesIn(received), std::vector<int>{503}) << arrival.from;
+        }
+    }
+    for (std::size_t i = 0; i < arrivals.size(); ++i)
+        if (!arrivals[i].refused) {
+            held[i]->readUntilClosed(10ms);
+            EXPECT_FALSE(held[i]->closed()) << i << " from " << arrivals[i].from;
+            EXPECT_EQ(held[i]->received(), "") << i << " from " << arrivals[i].from;
+        }
     // Once one goes, a request from a newcomer is answered.
     held.erase(held.begin());
     int status = 0;

@@ -85,6 +85,9 @@ TEST(HelperServiceLoad, UnfinishedBodiesAreBoundedAndTheirMemoryGivenBack) {
         held.push_back(std::make_unique<RawClient>(service.port()));
         held.back()->send(head + std::string(200 * 1024, 'x'));
     }
+    // Time for the service to read what has come; refusals are sent as it does.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    service.drain();
     int refused = 0;
     for (auto& client : held) {
         client->readUntilClosed(std::chrono::milliseconds(20));

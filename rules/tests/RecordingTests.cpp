@@ -113,6 +113,7 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("printService"), std::string::npos);
     EXPECT_EQ(text->find("deviceFound"), std::string::npos);
     EXPECT_EQ(text->find("announced"), std::string::npos);
+    EXPECT_EQ(text->find("\"paper\""), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 
     // A printer whose address is not known writes none.
@@ -146,6 +147,7 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         }),
         withQueue([](Queue& q) { q.deviceFound = false; }),
         withQueue([](Queue& q) { q.deviceFound = true; }),
+        PrinterWorld{.queues = {officeLaser()}, .paper = "iso_a4_210x297mm"},
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
@@ -274,6 +276,8 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "printService: expected a string but found an object"},
              {"/queues/1/deviceFound", "yes",
               "queues[1].deviceFound: expected a boolean but found a string"},
+             {"/queues/1/paper", 4, "queues[1].paper: expected a string but found a number"},
+             {"/paper", true, "paper: expected a string but found a boolean"},
              {"/announced", json::object(), "announced: expected an array but found an object"},
              {"/announced", json::array({1}),
               "announced[0]: expected an object but found a number"},
@@ -355,6 +359,7 @@ TEST(Recording, WritesQueueFactsOnlyWhenTheyDifferFromTheirAbsence) {
              {"jobsWaitingForPassword", [](Queue& q) { q.jobsWaitingForPassword = 1; }, 1},
              {"failedJobs", [](Queue& q) { q.failedJobs = 2; }, 2},
              {"jobsStoppedWithQueue", [](Queue& q) { q.jobsStoppedWithQueue = 1; }, 1},
+             {"paper", [](Queue& q) { q.paper = "na_letter_8.5x11in"; }, "na_letter_8.5x11in"},
          }) {
         auto usual = json::parse(*Recording::encode(paperOut()));
         EXPECT_FALSE(usual["queues"][0].contains(c.key)) << c.key;

@@ -67,6 +67,8 @@ void CupsServer::layOut() const {
             conf << "OpPolicy locked\n";
         if (!q.errorPolicy.empty())
             conf << "ErrorPolicy " << q.errorPolicy << '\n';
+        if (!q.paper.empty())
+            conf << "Option media " << q.paper << '\n';
         if (!q.markerNames.empty())
             conf << "Attribute marker-names " << attributeList(q.markerNames) << '\n';
         if (!q.markerColors.empty())

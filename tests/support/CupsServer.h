@@ -45,6 +45,7 @@ struct QueueFixture {
     // "text/plain 0 /path/program" runs that program on text.
     std::string filter = "*/* 0 -";
     std::string errorPolicy; // empty: cupsd's own choice
+    std::string paper;       // media-default, as lpadmin -o media-default writes it
 };
 
 class CupsServer {

@@ -13,6 +13,8 @@ inline void PrintTo(const Outcome& outcome, std::ostream* out) {
              << (success->putBack ? ", put back: " + success->putBack->label() : "") << ")";
     else if (auto failed = outcome.as<Outcome::Failed>())
         *out << "failed(\"" << failed->reason << "\")";
+    else if (auto unopened = outcome.as<Outcome::Unopened>())
+        *out << "unopened(\"" << unopened->address << "\", \"" << unopened->reason << "\")";
     else
         *out << "notPermitted";
 }

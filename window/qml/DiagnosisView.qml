@@ -170,8 +170,8 @@ ScrollView {
     }
 
     // After a fix, what came of it shows: what its button says (it failed or
-    // was refused), its message, or the blocking card (once the check that
-    // may follow is over).
+    // was refused), the address of a page that did not open, its message, or
+    // the blocking card (once the check that may follow is over).
     property bool fixEnded: false
     function revealWhatTheFixDid() {
         if (!view.fixEnded || view.model.checking)
@@ -181,6 +181,7 @@ ScrollView {
         const said = view.model.fixResult.button !== "" ? view.shownItem(column, "fixResult")
                                                         : null
         view.revealSoon(said ? said
+                    : view.model.unopenedAddress !== "" ? footer.item.unopenedItem
                     : view.model.actionMessage !== "" ? footer.item.messageItem
                     : blockingCard.item)
     }

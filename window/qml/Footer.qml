@@ -11,6 +11,7 @@ Column {
 
     // The message of the last fix, for the view to bring into sight after it.
     readonly property Item messageItem: message.item
+    readonly property Item unopenedItem: unopened.item
 
     spacing: 12
 
@@ -56,6 +57,52 @@ Column {
             }
         }
     }
+    // The page a fix could not open: its address to select or copy.
+    Loader {
+        id: unopened
+        active: footer.model.unopenedAddress !== ""
+        visible: active
+        width: parent.width
+        sourceComponent: Column {
+            spacing: 6
+            Row {
+                width: parent.width
+                spacing: 6
+                Symbol {
+                    id: warning
+                    symbol: "exclamationmark"
+                    size: Theme.pixels(12)
+                    color: Theme.destructive
+                    y: 1
+                }
+                TextEdit {
+                    objectName: "unopenedMessage"
+                    width: parent.width - warning.width - parent.spacing
+                    text: qsTr("I couldn't open the page. Its address is here to copy: %1")
+                              .arg(footer.model.unopenedAddress)
+                    readOnly: true
+                    selectByMouse: true
+                    selectByKeyboard: true
+                    activeFocusOnTab: true
+                    textFormat: TextEdit.PlainText
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    font.pointSize: Theme.callout
+                    color: Theme.text
+                    selectionColor: Theme.accent
+                    selectedTextColor: "white"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            PushButton {
+                objectName: "copyUnopened"
+                x: warning.width + 6
+                text: qsTr("Copy the address")
+                onClicked: footer.model.copyUnopenedAddress()
+            }
+        }
+    }
+
     Divider {}
 
     Flow {

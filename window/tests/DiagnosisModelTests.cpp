@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -215,6 +216,33 @@ class DiagnosisModelTests : public QObject {
         else if (permissionProblem)
             said = {.button = "fix", .text = ScreenText::refused(fix)};
         QCOMPARE(model->fixResult(), said);
+    }
+
+    // A page that did not open changed nothing: the diagnosis stays, nothing
+    // is checked again, and its address is there to copy until the next fix.
+    void anUnopenedPageLeavesItsAddressToCopy() {
+        checkWith(example("low-ink-brother"));
+        fake.outcome = Fixes::Outcome::success("Earlier message.");
+        perform(Fix::openSoftwareUpdate());
+        fake.finishCheck(1, example("low-ink-brother"));
+        QTRY_VERIFY(!model->checking());
+        const auto shown = *model->diagnosis();
+        QSignalSpy announced(model.get(), &DiagnosisModel::unopenedAddressChanged);
+
+        const std::string address = "https://duckduckgo.com/?q=LC3211";
+        fake.outcome = Fixes::Outcome::unopened(address, "xdg-open ended with status 3");
+        perform(*shown.others().front().fix);
+        QCOMPARE(model->unopenedAddress(), QString::fromStdString(address));
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(model->lastAction(), std::nullopt);
+        QCOMPARE(fake.checksStarted(), 2u);
+        QCOMPARE(*model->diagnosis(), shown);
+        QVERIFY(!model->permissionProblem());
+
+        fake.outcome = Fixes::Outcome::success("");
+        perform(*shown.others().front().fix);
+        QCOMPARE(model->unopenedAddress(), QString());
+        QCOMPARE(announced.size(), 2);
     }
 
     // The finding and its button stay; the failure is said under the button,

@@ -1,5 +1,7 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
+#include "desktop/Fixes.h"
+#include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
 #include "tests/support/TemporaryInfo.h"
@@ -8,6 +10,7 @@
 #include "window/stuck/StuckFlow.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -552,6 +555,38 @@ class WindowTests : public QObject {
         QTest::keyClick(shown->window, Qt::Key_End, Qt::ShiftModifier);
         QVERIFY(!status->property("selectedText").toString().isEmpty());
         const auto where = inWindow(status);
+        QVERIFY(where.top() >= 0 && where.bottom() <= shown->window->height());
+    }
+
+    // A page that did not open leaves its address to select or copy, the
+    // button reached by Tab as every other.
+    void anUnopenedPageLeavesItsAddressToCopy() {
+        Workspace::setOpener([](const std::string&) { return false; });
+        auto shown = show("examples/low-ink-brother.json", "");
+        QVERIFY(shown);
+        auto& model = shown->model();
+        const auto fix = *model.diagnosis()->others().front().fix;
+        const auto address = Fixes::detail::searchAddress(fix.as<Fix::FindCartridges>()->query);
+        model.perform(fix);
+        QTRY_COMPARE(model.unopenedAddress(), QString::fromStdString(address));
+        Workspace::setOpener({});
+        QGuiApplication::clipboard()->setText("before");
+        QQuickItem* message = nullptr;
+        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>("unopenedMessage")));
+        QCOMPARE(message->property("text").toString(),
+                 "I couldn't open the page. Its address is here to copy: " +
+                     QString::fromStdString(address));
+        auto* copy = shown->window->findChild<QQuickItem*>(QStringLiteral("copyUnopened"));
+        QVERIFY(copy && copy->isVisible());
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            QTest::keyClick(shown->window, Qt::Key_Tab);
+            reached = shown->window->activeFocusItem() == copy;
+        }
+        QVERIFY(reached);
+        QTest::keyClick(shown->window, Qt::Key_Space);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text().toStdString(), address);
+        const auto where = inWindow(copy);
         QVERIFY(where.top() >= 0 && where.bottom() <= shown->window->height());
     }
 

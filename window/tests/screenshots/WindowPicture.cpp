@@ -239,6 +239,11 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         pressBlockingFix};
     all["permission"] = {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
                          pressBlockingFix};
+    all["page-unopened"] = {
+        "examples/low-ink-brother.json",
+        Fixes::Outcome::unopened("https://duckduckgo.com/?q=Brother%20LC3211%20ink%20cartridge",
+                                 "xdg-open ended with status 3"),
+        [](DiagnosisModel& model) { model.perform(*model.diagnosis()->others().front().fix); }};
     all["evidence"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                            model.setShowingEvidence(true);
                        }};

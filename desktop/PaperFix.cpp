@@ -1,0 +1,32 @@
+#include "PaperFix.h"
+
+#include "catalogue/Catalogue.h"
+#include "rules/Paper.h"
+
+namespace tonerwise::Fixes {
+
+namespace {
+
+constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+
+} // namespace
+
+Outcome usePaper(const Context& context, const Fix::UsePaper& fix) {
+    auto size = Rules::paperSize(fix.media);
+    if (!size || fix.media != Rules::mediaName(*size))
+        return Outcome::failed(fix.media + ": not passed to " + lpadmin +
+                               ", not the A4 or Letter media name");
+    if (fix.queue.starts_with('-'))
+        return Outcome::failed(fix.queue + ": not passed to " + lpadmin +
+                               ", a queue name beginning with \"-\" would be read as an option");
+    // lpadmin -p sets up a queue it does not find: one gone since the check
+    // stays gone.
+    if (!context.setting(fix.queue))
+        return Outcome::failed(fix.queue + ": no such queue on the print service");
+    return context.run(lpadmin, {"-p", fix.queue, "-o", "media-default=" + fix.media},
+                       *size == Rules::PaperSize::a4
+                           ? Catalogue::tr("Your printer is set up for A4 paper now.")
+                           : Catalogue::tr("Your printer is set up for Letter paper now."));
+}
+
+} // namespace tonerwise::Fixes
