@@ -17,8 +17,6 @@ class CloudHelper final : public Helper {
     // The time-out is a parameter so tests need not wait half a minute.
     explicit CloudHelper(std::chrono::milliseconds timeout = defaultTimeout) : timeout_(timeout) {}
 
-    std::string label() const override { return "the assistant that goes online"; }
-    bool isPrivate() const override { return false; }
     QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn> turns,
                                      std::vector<std::string> evidence) const override;
 

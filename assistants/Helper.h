@@ -18,10 +18,6 @@ class Helper {
   public:
     virtual ~Helper() = default;
 
-    // Names the assistant in running prose, lower case.
-    virtual std::string label() const = 0;
-    // True when nothing the user types leaves the computer.
-    virtual bool isPrivate() const = 0;
     // The next answer to the conversation so far, oldest turn first, given the
     // established facts. Everything is taken by value and the helper may be
     // destroyed while the answer is awaited.

@@ -1,5 +1,7 @@
 #include "HelperPrompt.h"
 
+#include "catalogue/Catalogue.h"
+
 namespace tonerwise::HelperPrompt {
 
 const std::string_view fixedInstructions =
@@ -31,6 +33,10 @@ std::string instructions(const std::vector<std::string>& evidence) {
             text += '\n';
         text += "- " + evidence[i];
     }
+    // The instructions stay in English, which every model reads best; only
+    // the answer is in the user's language.
+    if (auto name = Catalogue::languageNameInEnglish(); !name.empty())
+        text += "\nAlways answer in " + name + ", the language the person reads.";
     return text;
 }
 

@@ -8,10 +8,9 @@ namespace tonerwise {
 
 struct HelperReply {
     std::string message;
-    bool isQuestion = false;
 
     // Both assistants shape raw answers alike: white space and line breaks trimmed
-    // from both ends, a question when what is left ends with "?".
+    // from both ends.
     static HelperReply fromAnswer(std::string_view raw);
 
     bool operator==(const HelperReply&) const = default;

@@ -30,13 +30,8 @@ class LanguageModel {
 
     virtual ~LanguageModel() = default;
 
-    // None when the model can answer right now; asked afresh on every call, it
-    // may keep the caller waiting briefly.
-    virtual std::optional<Unavailability> unavailability() const = 0;
-    // The same, without holding up the caller's thread.
-    virtual QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const {
-        co_return unavailability();
-    }
+    // None when the model can answer right now; asked afresh on every call.
+    virtual QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const = 0;
     // One prompt answered afresh under the instructions, with the default
     // generation settings and no tools.
     virtual QCoro::Task<Response> respond(std::string instructions, std::string prompt) = 0;

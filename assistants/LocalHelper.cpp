@@ -3,11 +3,22 @@
 #include "HelperPrompt.h"
 #include "SystemLanguageModel.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 
 namespace tonerwise {
 
 namespace {
 using Unavailability = LanguageModel::Unavailability;
+
+// The sentences HelperError makes of each row's phrase, for the catalogue.
+[[maybe_unused]] constexpr const char* sentences[]{
+    Catalogue::mark("The helper on this computer isn't available — there is no assistant set up on "
+                    "this computer."),
+    Catalogue::mark("The helper on this computer isn't available — your computer is still getting "
+                    "it ready — try again shortly."),
+    Catalogue::mark("The helper on this computer isn't available — this computer can't do it at "
+                    "the moment."),
+};
 
 struct Row {
     const char* phrase; // continues "The helper on this computer isn't available — "
@@ -19,23 +30,24 @@ struct Row {
 
 const Row noServer{
     "there is no assistant set up on this computer",
-    "This computer hasn't got an assistant of its own set up.",
-    "The free assistant needs a language model running on this computer, such as Ollama. "
-    "Nothing else here is affected: every check and every fix still works, and the list of "
-    "things to try fixes most printers without any assistant at all.",
-    "Show me how",
+    Catalogue::mark("This computer hasn't got an assistant of its own set up."),
+    Catalogue::mark("The free assistant needs a language model running on this computer, such as "
+                    "Ollama. Nothing else here is affected: every check and every fix still works, "
+                    "and the list of things to try fixes most printers without any assistant at "
+                    "all."),
+    Catalogue::mark("Show me how"),
     AppInfo::localModelHelpURLKey,
 };
 const Row notReady{
     "your computer is still getting it ready — try again shortly",
-    "This computer is still getting the assistant ready.",
-    "Its language model isn't there yet — that's a one-off download. Nothing is wrong. Try "
-    "this screen again shortly.",
+    Catalogue::mark("This computer is still getting the assistant ready."),
+    Catalogue::mark("Its language model isn't there yet — that's a one-off download. Nothing is "
+                    "wrong. Try this screen again shortly."),
 };
 const Row otherReason{
     "this computer can't do it at the moment",
-    "This computer can't run the free assistant at the moment.",
-    "Everything else here still works, including the list of things to try.",
+    Catalogue::mark("This computer can't run the free assistant at the moment."),
+    Catalogue::mark("Everything else here still works, including the list of things to try."),
 };
 
 // The row that applies, or none when the model can answer.
@@ -54,31 +66,21 @@ const Row* rowOf(std::optional<Unavailability> reason) {
 }
 } // namespace
 
-std::optional<HelperError> LocalHelper::availability() {
-    if (auto row = rowOf(SystemLanguageModel::current()->unavailability()))
-        return HelperError::localUnavailable(row->phrase);
-    return std::nullopt;
-}
-
 namespace {
 std::optional<LocalHelper::Unavailable> recordOf(const Row* row) {
     if (!row)
         return std::nullopt;
-    LocalHelper::Unavailable record{row->reason, row->remedy};
+    LocalHelper::Unavailable record{Catalogue::tr(row->reason), Catalogue::tr(row->remedy)};
     // A page the information file does not name leaves nothing to open.
     if (row->pageKey) {
         if (auto address = AppInfo::string(row->pageKey); address && !address->empty()) {
-            record.buttonLabel = row->buttonLabel;
+            record.buttonLabel = Catalogue::tr(row->buttonLabel);
             record.settingsURL = *address;
         }
     }
     return record;
 }
 } // namespace
-
-std::optional<LocalHelper::Unavailable> LocalHelper::unavailable() {
-    return recordOf(rowOf(SystemLanguageModel::current()->unavailability()));
-}
 
 QCoro::Task<std::optional<LocalHelper::Unavailable>> LocalHelper::awaitUnavailable() {
     // Held for the whole look, so a model replaced meanwhile stays alive.

@@ -21,18 +21,11 @@ class LocalHelper final : public Helper {
         bool operator==(const Unavailable&) const = default;
     };
 
-    std::string label() const override { return "on this computer"; }
-    bool isPrivate() const override { return true; }
     QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn> turns,
                                      std::vector<std::string> evidence) const override;
 
-    // None when the model can answer now, otherwise the localUnavailable failure.
-    // Both ask the model afresh every time (the server on this computer keeps the
-    // caller waiting for at most LocalModelServer::availabilityTimeout).
-    static std::optional<HelperError> availability();
-    static std::optional<Unavailable> unavailable();
-    // The record of unavailable() from one look at the model, without holding
-    // up the caller's thread: none exactly when availability() would succeed.
+    // What the user is told when the model cannot be used, from one look at
+    // it, without holding up the caller's thread; none when it can answer.
     static QCoro::Task<std::optional<Unavailable>> awaitUnavailable();
 
     // The conversation as one prompt: "Them: " before the user's turns, "You: "

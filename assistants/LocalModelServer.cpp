@@ -7,7 +7,6 @@
 #include "chatrequest/ChatRequest.h"
 
 #include <QHostAddress>
-#include <QThread>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -168,15 +167,6 @@ std::optional<QUrl> LocalModelServer::address() {
 QCoro::Task<std::optional<LanguageModel::Unavailability>>
 LocalModelServer::awaitUnavailability() const {
     co_return unavailabilityOf(co_await findModel());
-}
-
-std::optional<LanguageModel::Unavailability> LocalModelServer::unavailability() const {
-    Found found = Unavailability::noServer;
-    std::unique_ptr<QThread> exchange(
-        QThread::create([&found] { found = QCoro::waitFor(findModel()); }));
-    exchange->start();
-    exchange->wait();
-    return unavailabilityOf(found);
 }
 
 QCoro::Task<LanguageModel::Response> LocalModelServer::respond(std::string instructions,

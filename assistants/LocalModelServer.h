@@ -31,7 +31,6 @@ class LocalModelServer final : public LanguageModel {
     // GET <base>/models, for TonerwiseLocalModelName or, when no name is
     // given, for any model. The synchronous form runs the exchange on a thread
     // of its own, so the caller's event loop does not run meanwhile.
-    std::optional<Unavailability> unavailability() const override;
     QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const override;
     // POST <base>/chat/completions to the model named, or else the first one
     // listed, with the instructions as the system message.

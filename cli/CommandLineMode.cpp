@@ -3,6 +3,7 @@
 #include "StandardStreams.h"
 #include "rules/TerminalText.h"
 #include "Usage.h"
+#include "catalogue/Catalogue.h"
 #include "recordings/RecordingFile.h"
 #include "rules/Rules.h"
 
@@ -55,7 +56,7 @@ void addFix(std::vector<std::string>& lines, std::string_view indent, const Find
 
 std::string render(const Diagnosis& diagnosis) {
     if (diagnosis.isEmpty())
-        return "Your printer looks fine to me.";
+        return Catalogue::tr("Your printer looks fine to me.");
 
     std::vector<std::string> lines;
     if (const auto& blocking = diagnosis.blocking()) {
@@ -63,14 +64,14 @@ std::string render(const Diagnosis& diagnosis) {
         if (blocking->detail)
             lines.push_back("  " + *blocking->detail);
         if (blocking->confidence != Confidence::certain)
-            lines.push_back("  (my best guess, not a certainty)");
+            lines.push_back(std::string("  ") + Catalogue::tr("(my best guess, not a certainty)"));
         addFix(lines, "  ", *blocking);
     }
     if (const auto& others = diagnosis.others(); !others.empty()) {
         if (!lines.empty())
             lines.emplace_back();
-        lines.push_back(others.size() == 1 ? "One other thing I noticed"
-                                           : "Other things I noticed");
+        lines.push_back(others.size() == 1 ? Catalogue::tr("One other thing I noticed")
+                                           : Catalogue::tr("Other things I noticed"));
         for (const auto& finding : others) {
             lines.push_back("  \u00b7 " + finding.headline);
             if (finding.detail)

@@ -84,19 +84,23 @@ Outcome printTestPage(const Context& context, const std::string& queue) {
     if (const auto* unwritten = std::get_if<TestPage::Unwritten>(&page))
         return Outcome::failed(unwritten->reason);
     return context.run(lp, {"-d", queue, std::get<TestPage::Written>(page).path},
-                       "I've sent a test page.");
+                       Catalogue::tr("I've sent a test page."));
 }
 
 Outcome findDriver(const Context& context, const Fix::FindDriver& fix) {
     if (fix.maker && isWebAddress(fix.maker->driverURL)) {
         return openPage(context, fix.maker->driverURL,
-                        fix.maker->name +
-                            "'s support page is open. Find your model, download the software, "
-                            "then come back and press \"Check again\".");
+                        // TRANSLATORS: after a fix opened a web page; {maker} is
+                        // the printer's maker, e.g. "HP".
+                        Catalogue::fill(Catalogue::tr("{maker}'s support page is open. Find your "
+                                                      "model, download the software, then come "
+                                                      "back and press \"Check again\"."),
+                                        {{"maker", fix.maker->name}}));
     }
     return openPage(context, detail::searchAddress(fix.query),
-                    "I don't recognise the make, so that's a search rather than their own "
-                    "page \u2014 look for the maker's own website in the results.");
+                    Catalogue::tr("I don't recognise the make, so that's a search rather than "
+                                  "their own page \u2014 look for the maker's own website in the "
+                                  "results."));
 }
 
 bool stillWaits(const Context& context, const std::string& queue, int id,
@@ -131,7 +135,7 @@ Outcome releaseJobs(const Context& context, const std::string& queue) {
         return *refused;
     return letGo(
         context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume",
-        "It's printing now.");
+        Catalogue::tr("It's printing now."));
 }
 
 // The name a driver file gives itself ("*NickName:"), or empty.
@@ -186,7 +190,8 @@ Outcome setUpDriverless(const Context& context, const std::string& queue) {
     if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&kept))
         return Outcome::failed(unkept->reason);
     const std::string keptPath = std::get<KeptDriver::Kept>(kept).path;
-    const std::string success = "It's set up again. I'll send your waiting pages now.";
+    const std::string success =
+        Catalogue::tr("It's set up again. I'll send your waiting pages now.");
     Outcome outcome = context.run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
     if (!outcome.is<Outcome::Success>())
         return outcome;
@@ -310,22 +315,29 @@ Outcome apply(const Fix& fix, const Context& context) {
         Overloaded{
             [&](const Fix::ResumeQueue& f) {
                 return runOnQueue(context, cupsenable, f.queue, {f.queue},
-                                  "Printing has started again.");
+                                  Catalogue::tr("Printing has started again."));
             },
             [&](const Fix::CancelJobs& f) {
                 return runOnQueue(context, cancel, f.queue, {"-a", f.queue},
-                                  "The stuck pages have been thrown away.");
+                                  Catalogue::tr("The stuck pages have been thrown away."));
             },
             [&](const Fix::MakeDefault& f) {
                 if (auto refused = refuseUnkeptDefault(f.queue))
                     return *refused;
-                return runOnQueue(context, lpoptions, f.queue, {"-d", f.queue},
-                                  f.displayName + " is now the one your printing goes to.");
+                return runOnQueue(
+                    context, lpoptions, f.queue, {"-d", f.queue},
+                    // TRANSLATORS: {printer} is the printer's name.
+                    Catalogue::fill(
+                        Catalogue::tr("{printer} is now the one your printing goes to."),
+                        {{"printer", f.displayName}}));
             },
             [&](const Fix::DeleteQueue& f) {
                 return runOnQueue(context, lpadmin, f.queue, {"-x", f.queue},
-                                  "The duplicate listing for " + f.displayName +
-                                      " is gone. Your printer is untouched.");
+                                  // TRANSLATORS: {printer} is the name of the listing removed.
+                                  Catalogue::fill(Catalogue::tr("The duplicate listing for "
+                                                                "{printer} is gone. Your printer "
+                                                                "is untouched."),
+                                                  {{"printer", f.displayName}}));
             },
             [&](const Fix::PrintTestPage& f) { return printTestPage(context, f.queue); },
             [&](const Fix::FindDriver& f) { return findDriver(context, f); },
@@ -335,25 +347,27 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::OpenSoftwareUpdate&) {
                 return openSettingsPage(
                     context, AppInfo::softwareUpdateURLKey,
-                    "Software Update is open. If it offers anything for your printer it will say "
-                    "so \u2014 install it, then press \"Check again\".");
+                    Catalogue::tr("Software Update is open. If it offers anything for your printer "
+                                  "it will say "
+                                  "so \u2014 install it, then press \"Check again\"."));
             },
             [&](const Fix::AllowLocalNetwork&) {
-                return openSettingsPage(
-                    context, AppInfo::localNetworkURLKey,
-                    "The page that opened explains how to let this computer see your network. Once "
-                    "that's done, press \"Check again\".");
+                return openSettingsPage(context, AppInfo::localNetworkURLKey,
+                                        Catalogue::tr("The page that opened explains how to let "
+                                                      "this computer see your network. Once "
+                                                      "that's done, press \"Check again\"."));
             },
             [](const Fix::Guidance&) { return Outcome::success(""); },
             [](const Fix::LookAgain&) { return Outcome::success(""); },
             [&](const Fix::AcceptJobs& f) {
                 return runOnQueue(context, cupsaccept, f.queue, {f.queue},
-                                  "It's taking printing again.");
+                                  Catalogue::tr("It's taking printing again."));
             },
             [&](const Fix::SetUpDriverless& f) { return setUpDriverless(context, f.queue); },
             [&](const Fix::ReleaseJobs& f) { return releaseJobs(context, f.queue); },
             [&](const Fix::UseAddress& f) {
-                return pointAt(context, f.queue, f.uri, "Found it. Try printing again.",
+                return pointAt(context, f.queue, f.uri,
+                               Catalogue::tr("Found it. Try printing again."),
                                currentAddress(context, f.queue));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },

@@ -1,5 +1,7 @@
 #include "NetworkFixes.h"
 
+#include "catalogue/Catalogue.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -49,7 +51,7 @@ Outcome setUpPrinter(const Context& context, const Fix::SetUpPrinter& fix) {
         context.run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
     if (!added.is<Outcome::Success>())
         return added;
-    return context.run(lpadmin, {"-d", queue}, "It's set up. Try printing again.");
+    return context.run(lpadmin, {"-d", queue}, Catalogue::tr("It's set up. Try printing again."));
 }
 
 namespace detail {

@@ -3,6 +3,7 @@
 #include "MailPrograms.h"
 #include "Workspace.h"
 #include "appinfo/AppInfo.h"
+#include "catalogue/Catalogue.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -27,19 +28,27 @@ std::string join(const std::vector<std::string>& lines) {
 
 void describe(const Diagnosis& diagnosis, std::vector<std::string>& lines) {
     const auto& status = diagnosis.status();
-    lines.push_back("Printer: " +
-                    (status.printerName.empty() ? std::string("none set up") : status.printerName));
-    lines.push_back("Verdict: " + status.headline);
+    // TRANSLATORS: the support request's lines; {printer} is the printer's
+    // name, {headline} the sentence the window shows at the top.
+    lines.push_back(status.printerName.empty()
+                        ? std::string(Catalogue::tr("Printer: none set up"))
+                        : Catalogue::fill(Catalogue::tr("Printer: {printer}"),
+                                          {{"printer", status.printerName}}));
+    const std::string verdict = Catalogue::tr("Verdict: ");
+    lines.push_back(verdict + status.headline);
     if (!status.detail.empty())
-        lines.push_back("         " + status.detail);
+        lines.push_back(std::string(QString::fromStdString(verdict).size(), ' ') + status.detail);
     auto findings = diagnosis.all();
     if (findings.empty()) {
-        lines.push_back("Findings: none");
+        lines.push_back(Catalogue::tr("Findings: none"));
         return;
     }
-    lines.push_back("Findings:");
+    lines.push_back(Catalogue::tr("Findings:"));
+    // Whoever helps may not read the user's language: the finding's own id
+    // stays beside a translated headline.
+    const bool english = Catalogue::language().empty();
     for (const auto& finding : findings)
-        lines.push_back("  • " + finding.headline);
+        lines.push_back("  • " + finding.headline + (english ? "" : " [" + finding.id + "]"));
 }
 
 // Everything but the unreserved characters is percent-encoded, so line breaks,
@@ -57,24 +66,30 @@ std::string report(const std::optional<Diagnosis>& diagnosis,
                    const std::vector<std::string>& evidence, const std::string& note) {
     std::vector<std::string> lines;
     if (!note.empty())
-        lines.insert(lines.end(), {"WHAT I'M STUCK ON", note, ""});
-    lines.push_back("WHAT TONERWISE FOUND");
+        lines.insert(lines.end(), {Catalogue::tr("WHAT I'M STUCK ON"), note, ""});
+    lines.push_back(Catalogue::tr("WHAT TONERWISE FOUND"));
     if (diagnosis)
         describe(*diagnosis, lines);
     else
-        lines.push_back("The check hadn't finished when this was written.");
+        lines.push_back(Catalogue::tr("The check hadn't finished when this was written."));
 
-    lines.insert(lines.end(), {"", "THE RAW FACTS"});
+    lines.insert(lines.end(), {"", Catalogue::tr("THE RAW FACTS")});
     if (evidence.empty())
-        lines.push_back("(none recorded)");
+        lines.push_back(Catalogue::tr("(none recorded)"));
     for (std::size_t i = 0; i < evidence.size() && i < evidenceShown; ++i)
         lines.push_back("  " + evidence[i]);
     if (evidence.size() > evidenceShown)
-        lines.push_back("  … and " + std::to_string(evidence.size() - evidenceShown) +
-                        " more lines");
+        // TRANSLATORS: after the first 40 raw facts; {count} is how many more
+        // (the English says "lines" for one too).
+        lines.push_back(
+            "  " +
+            Catalogue::fill(Catalogue::trn("… and {count} more lines", "… and {count} more lines",
+                                           evidence.size() - evidenceShown),
+                            {{"count", Catalogue::number(static_cast<std::int64_t>(
+                                           evidence.size() - evidenceShown))}}));
 
     // The system's own name and version, e.g. "Debian GNU/Linux 12 (bookworm)".
-    lines.insert(lines.end(), {"", "THIS COMPUTER", "Tonerwise " + appVersion(),
+    lines.insert(lines.end(), {"", Catalogue::tr("THIS COMPUTER"), "Tonerwise " + appVersion(),
                                QSysInfo::prettyProductName().toStdString()});
     return join(lines);
 }
@@ -88,8 +103,10 @@ MailAddress mailAddress(const std::string& subject, const std::string& body) {
     auto whole = start + encoded(body);
     if (whole.size() <= longestMailAddress)
         return {whole, false};
-    const auto notice = QStringLiteral("\n\n… The rest didn't fit here. The whole report is on the "
-                                       "clipboard: paste it into this email in place of all this.");
+    const auto notice = QStringLiteral("\n\n") +
+                        QString::fromUtf8(Catalogue::tr(
+                            "… The rest didn't fit here. The whole report is on the clipboard: "
+                            "paste it into this email in place of all this."));
     auto budget = qsizetype(longestMailAddress) - qsizetype(start.size()) -
                   qsizetype(encoded(notice.toStdString()).size());
     // The longest start of the body that fits, encoded character by character.

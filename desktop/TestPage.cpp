@@ -1,5 +1,7 @@
 #include "TestPage.h"
 
+#include "catalogue/Catalogue.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,8 +15,9 @@ namespace tonerwise::TestPage {
 namespace {
 
 constexpr const char* fileName = "tonerwise-test-page.txt";
-constexpr std::string_view pageText =
-    "This is a test page from Tonerwise.\n\nIf you can read this, your printer is working.\n";
+// TRANSLATORS: the text printed on the test page.
+constexpr const char* pageText = Catalogue::mark(
+    "This is a test page from Tonerwise.\n\nIf you can read this, your printer is working.\n");
 
 bool isAbsolute(const char* path) {
     return path && path[0] == '/';
@@ -71,7 +74,7 @@ int writeAtomically(int folderFd) {
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file.fd < 0)
         return errno;
-    std::string_view rest = pageText;
+    std::string_view rest = Catalogue::tr(pageText);
     while (!rest.empty()) {
         ssize_t wrote = ::write(file.fd, rest.data(), rest.size());
         if (wrote < 0 && errno == EINTR)

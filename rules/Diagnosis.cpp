@@ -1,12 +1,14 @@
 #include "Diagnosis.h"
 
+#include "catalogue/Catalogue.h"
+
 namespace tonerwise {
 
 Diagnosis::Diagnosis(Status status, std::optional<Finding> blocking, std::vector<Finding> others)
     : status_(std::move(status)), blocking_(std::move(blocking)), others_(std::move(others)) {
     if (blocking_ && status_.canPrint) {
         status_.canPrint = false;
-        status_.headline = "Something is stopping your printing.";
+        status_.headline = Catalogue::tr("Something is stopping your printing.");
         status_.detail.clear();
     }
 }

@@ -3,6 +3,7 @@
 #include "AutomaticSetUp.h"
 #include "GenericDrivers.h"
 #include "Whereabouts.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 #include <string_view>
@@ -16,8 +17,6 @@ struct Listing {
     const Queue* queue;
     bool generic;
 };
-
-constexpr std::string_view twice = "It's one printer, written down twice by mistake. ";
 
 // The default with the maker's driver, else any with the maker's driver, else
 // the default, else the first.
@@ -89,24 +88,24 @@ std::optional<Finding> duplicate(const Group& key, const std::vector<Listing>& g
                     .severity = Severity::worthKnowing,
                     .confidence = Confidence::certain,
                     .glyph = Glyph::printer,
-                    .headline = "This printer is listed twice",
+                    .headline = Catalogue::tr("This printer is listed twice"),
                     .evidence = evidence(key, group),
                     .fix = Fix::deleteQueue(bad.name, bad.displayName)};
     if (good.isDefault) {
         finding.severity = Severity::degrading;
-        finding.detail = std::string(twice) +
-                         "The one you're printing to is correct; the duplicate is set up wrong "
-                         "and would print badly.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. The one you're printing to is "
+            "correct; the duplicate is set up wrong and would print badly.");
     } else if (bad.isDefault) {
         finding.severity = Severity::blocking;
-        finding.detail = std::string(twice) +
-                         "The one being used is the duplicate \u2014 that's why printing comes "
-                         "out wrong.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. The one being used is the "
+            "duplicate \u2014 that's why printing comes out wrong.");
         finding.fix = Fix::makeDefault(good.name, good.displayName);
     } else {
-        finding.detail = std::string(twice) +
-                         "Neither is the printer you're currently printing to, so it isn't "
-                         "causing you trouble today.";
+        finding.detail = Catalogue::tr(
+            "It's one printer, written down twice by mistake. Neither is the printer you're "
+            "currently printing to, so it isn't causing you trouble today.");
     }
     return finding;
 }

@@ -9,27 +9,48 @@ namespace tonerwise {
 std::string Fix::label() const {
     return std::visit(
         Overloaded{
-            [](const ResumeQueue&) -> std::string { return "Start printing again"; },
-            [](const CancelJobs&) -> std::string { return "Throw away the stuck page"; },
-            [](const MakeDefault&) -> std::string { return "Use the one that works"; },
-            [](const DeleteQueue&) -> std::string { return "Delete the duplicate listing"; },
-            [](const FindCartridges&) -> std::string { return "Look up the right cartridges"; },
+            [](const ResumeQueue&) -> std::string { return Catalogue::tr("Start printing again"); },
+            [](const CancelJobs&) -> std::string {
+                return Catalogue::tr("Throw away the stuck page");
+            },
+            [](const MakeDefault&) -> std::string {
+                return Catalogue::tr("Use the one that works");
+            },
+            [](const DeleteQueue&) -> std::string {
+                return Catalogue::tr("Delete the duplicate listing");
+            },
+            [](const FindCartridges&) -> std::string {
+                return Catalogue::tr("Look up the right cartridges");
+            },
             [](const FindDriver& f) -> std::string {
-                return f.maker ? "Get the right software from " + f.maker->name
-                               : "Find the right software";
+                // TRANSLATORS: a button; {maker} is the printer's maker, e.g. "HP".
+                return f.maker
+                           ? Catalogue::fill(Catalogue::tr("Get the right software from {maker}"),
+                                             {{"maker", f.maker->name}})
+                           : Catalogue::tr("Find the right software");
             },
-            [](const PrintTestPage&) -> std::string { return "Print a test page"; },
-            [](const Guidance&) -> std::string { return "Show me what to check"; },
-            [](const LookAgain&) -> std::string { return "Look again"; },
-            [](const OpenSoftwareUpdate&) -> std::string { return "Check Software Update"; },
-            [](const AllowLocalNetwork&) -> std::string { return "Let me look at your network"; },
-            [](const AcceptJobs&) -> std::string { return "Accept printing again"; },
+            [](const PrintTestPage&) -> std::string { return Catalogue::tr("Print a test page"); },
+            [](const Guidance&) -> std::string { return Catalogue::tr("Show me what to check"); },
+            [](const LookAgain&) -> std::string { return Catalogue::tr("Look again"); },
+            [](const OpenSoftwareUpdate&) -> std::string {
+                return Catalogue::tr("Check Software Update");
+            },
+            [](const AllowLocalNetwork&) -> std::string {
+                return Catalogue::tr("Let me look at your network");
+            },
+            [](const AcceptJobs&) -> std::string { return Catalogue::tr("Accept printing again"); },
             [](const SetUpDriverless&) -> std::string {
-                return "Set it up again without extra software";
+                return Catalogue::tr("Set it up again without extra software");
             },
-            [](const ReleaseJobs&) -> std::string { return "Let it print"; },
-            [](const UseAddress&) -> std::string { return "Find it at its new address"; },
-            [](const SetUpPrinter& f) -> std::string { return "Set up " + f.name; },
+            [](const ReleaseJobs&) -> std::string { return Catalogue::tr("Let it print"); },
+            [](const UseAddress&) -> std::string {
+                return Catalogue::tr("Find it at its new address");
+            },
+            [](const SetUpPrinter& f) -> std::string {
+                // TRANSLATORS: a button; {name} is the name a printer on the
+                // network gives itself.
+                return Catalogue::fill(Catalogue::tr("Set up {name}"), {{"name", f.name}});
+            },
             [](const UseOtherPrinter& f) -> std::string {
                 // TRANSLATORS: a button; {printer} is the name another printer announces.
                 return Catalogue::fill(Catalogue::tr("Print to {printer} instead"),
@@ -97,10 +118,11 @@ std::optional<std::string> Fix::reassurance() const {
                        "is."),
                     {{"printer", chosen->displayName}});
     if (is<CancelJobs>())
-        return "This throws away what was waiting to print. You can print it again afterwards.";
+        return Catalogue::tr(
+            "This throws away what was waiting to print. You can print it again afterwards.");
     if (is<DeleteQueue>())
-        return "Nothing happens to your printer \u2014 this only removes the duplicate entry on "
-               "this computer.";
+        return Catalogue::tr("Nothing happens to your printer \u2014 this only removes the "
+                             "duplicate entry on this computer.");
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Maker.h"
 #include "Text.h"
+#include "catalogue/Catalogue.h"
 
 namespace tonerwise {
 
@@ -14,16 +15,22 @@ bool isGenericDriver(std::string_view makeAndModel) {
 }
 
 std::string driverDetail(std::string_view makeAndModel) {
-    std::string detail =
+    if (auto maker = Maker::identify(makeAndModel))
+        // TRANSLATORS: the wrong printer software's finding; {maker} is the
+        // printer's maker, e.g. "HP".
+        return Catalogue::fill(
+            Catalogue::tr(
+                "Your computer is using a general-purpose stand-in instead of the software made "
+                "for this model, so pages come out wrong. Try Software Update first \u2014 your "
+                "system supplies the software for most printers, and if it has yours it will "
+                "install it for you. If that doesn't have it, {maker} have it on their own support "
+                "site, and the button below opens it."),
+            {{"maker", maker->name}});
+    return Catalogue::tr(
         "Your computer is using a general-purpose stand-in instead of the software made for this "
         "model, so pages come out wrong. Try Software Update first \u2014 your system supplies "
-        "the software for most printers, and if it has yours it will install it for you.";
-    if (auto maker = Maker::identify(makeAndModel))
-        return detail + " If that doesn't have it, " + maker->name +
-               " have it on their own support site, and the button below opens it.";
-    return detail +
-           " If that doesn't have it, the firm that made the printer will have it on their "
-           "support site.";
+        "the software for most printers, and if it has yours it will install it for you. If that "
+        "doesn't have it, the firm that made the printer will have it on their support site.");
 }
 
 std::string driverQuery(std::string_view makeAndModel) {
@@ -45,7 +52,7 @@ std::vector<Finding> genericDrivers(const PrinterWorld& world) {
                          .severity = Severity::degrading,
                          .confidence = Confidence::certain,
                          .glyph = Glyph::software,
-                         .headline = "The wrong printer software is installed",
+                         .headline = Catalogue::tr("The wrong printer software is installed"),
                          .detail = driverDetail(q.makeAndModel),
                          .evidence = {q.name + ": printer-make-and-model = " + q.makeAndModel},
                          .fix = Fix::openSoftwareUpdate(),

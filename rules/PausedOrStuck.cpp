@@ -45,8 +45,9 @@ Finding paused(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Printing is paused",
-            .detail = "Your printer is fine \u2014 this computer was told to hold everything back.",
+            .headline = Catalogue::tr("Printing is paused"),
+            .detail = Catalogue::tr(
+                "Your printer is fine \u2014 this computer was told to hold everything back."),
             .evidence = {q.name + ": printer-state=" + std::to_string(rawValue(q.state))},
             .fix = Fix::resumeQueue(q.name)};
 }
@@ -73,6 +74,8 @@ Finding stuckJobs(const Queue& q, double age) {
     // Two whole sentences: a day and a half is "since yesterday", not "for 1 day".
     std::string detail =
         days >= 2
+            // TRANSLATORS: the stuck page's finding; {count} is how many whole
+            // days it has waited (2 or more).
             ? Catalogue::fill(
                   Catalogue::trn(
                       "It's been waiting for {count} day, and everything you've printed since "
@@ -80,14 +83,14 @@ Finding stuckJobs(const Queue& q, double age) {
                       "It's been waiting for {count} days, and everything you've printed since "
                       "is behind it.",
                       static_cast<unsigned long>(days)),
-                  {{"count", std::to_string(days)}})
+                  {{"count", Catalogue::number(days)}})
             : Catalogue::tr("It's been waiting since yesterday, and everything you've printed "
                             "since is behind it.");
     return {.id = "stuck-jobs",
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "Something's stuck in the queue",
+            .headline = Catalogue::tr("Something's stuck in the queue"),
             .detail = std::move(detail),
             .evidence = {q.name + ": " + std::to_string(q.pendingJobs) + " pending, oldest " +
                          std::to_string(wholeUnits(age, secondsPerHour)) + "h"},

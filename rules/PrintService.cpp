@@ -1,5 +1,7 @@
 #include "PrintService.h"
 
+#include "catalogue/Catalogue.h"
+
 namespace tonerwise::Rules::families {
 
 // Nothing else can be judged while the print service itself is away: not even
@@ -12,10 +14,10 @@ std::vector<Finding> printService(const PrinterWorld& world) {
          .severity = Severity::blocking,
          .confidence = Confidence::certain,
          .glyph = Glyph::printer,
-         .headline = "The printing part of this computer isn't running",
-         .detail =
+         .headline = Catalogue::tr("The printing part of this computer isn't running"),
+         .detail = Catalogue::tr(
              "Nothing can print until it's back. Restarting the computer usually starts it again; "
-             "if it doesn't, whoever looks after this computer can switch it back on.",
+             "if it doesn't, whoever looks after this computer can switch it back on."),
          .evidence = {*world.printServiceUnanswered},
          .fix = Fix::lookAgain()}};
 }

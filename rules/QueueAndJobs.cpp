@@ -3,6 +3,7 @@
 #include "DeviceURI.h"
 #include "GenericDrivers.h"
 #include "Maker.h"
+#include "catalogue/Catalogue.h"
 
 #include <algorithm>
 #include <array>
@@ -29,10 +30,10 @@ Finding notAccepting(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::queue,
-            .headline = "This computer is turning your printing away",
-            .detail =
+            .headline = Catalogue::tr("This computer is turning your printing away"),
+            .detail = Catalogue::tr(
                 "This computer was told not to take anything more for it, so what you print goes "
-                "nowhere. I can put that right.",
+                "nowhere. I can put that right."),
             .evidence = {q.name + ": printer-is-accepting-jobs false"},
             .fix = Fix::acceptJobs(q.name)};
 }
@@ -59,10 +60,10 @@ Finding softwareFailed(const Queue& q) {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::printer,
-        .headline = "The printer software went wrong",
-        .detail =
+        .headline = Catalogue::tr("The printer software went wrong"),
+        .detail = Catalogue::tr(
             "Your printer is fine \u2014 the software on this computer that gets your pages ready "
-            "for it stopped with an error, so nothing reaches it.",
+            "for it stopped with an error, so nothing reaches it."),
         .evidence = std::move(evidence),
         .fix = driverFix(q)};
 }
@@ -73,10 +74,10 @@ Finding heldJobs(const Queue& q) {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::queue,
-        .headline = "Your printing is being held back",
-        .detail =
+        .headline = Catalogue::tr("Your printing is being held back"),
+        .detail = Catalogue::tr(
             "What you printed is waiting to be let through, and it won't print until it is. I can "
-            "let it go.",
+            "let it go."),
         .evidence = {q.name + ": " + std::to_string(q.heldJobs) + " held job(s)"},
         .fix = Fix::releaseJobs(q.name)};
 }
@@ -86,10 +87,10 @@ Finding needsPassword(const Queue& q) {
             .severity = Severity::blocking,
             .confidence = Confidence::likely,
             .glyph = Glyph::printer,
-            .headline = "Your printer is waiting for a password",
-            .detail =
+            .headline = Catalogue::tr("Your printer is waiting for a password"),
+            .detail = Catalogue::tr(
                 "Something you printed is waiting for a user name and password before it can go. "
-                "Whoever set up this printer will know them.",
+                "Whoever set up this printer will know them."),
             .evidence = {q.name + ": " + std::to_string(q.jobsWaitingForPassword) +
                          " job(s) held for authentication"},
             .fix = Fix::lookAgain()};

@@ -3,6 +3,7 @@
 #include "AutomaticSetUp.h"
 #include "Overloaded.h"
 #include "Whereabouts.h"
+#include "catalogue/Catalogue.h"
 
 #include <string>
 
@@ -26,10 +27,10 @@ Finding notAnswering(const Queue& q, std::optional<std::string> why) {
             .severity = Severity::blocking,
             .confidence = Confidence::likely,
             .glyph = Glyph::network,
-            .headline = "Your printer isn't answering",
-            .detail =
+            .headline = Catalogue::tr("Your printer isn't answering"),
+            .detail = Catalogue::tr(
                 "That's usually because it's asleep or switched off. Press the power button on the "
-                "front and give it thirty seconds \u2014 then I'll look again.",
+                "front and give it thirty seconds \u2014 then I'll look again."),
             .evidence = std::move(evidence),
             .fix = Fix::lookAgain()};
 }
@@ -42,28 +43,30 @@ Finding discoveryUnavailable(const NotChecked& skipped) {
         .severity = Severity::degrading,
         .confidence = Confidence::certain,
         .glyph = Glyph::network,
-        .headline = "I couldn't look at your network",
-        .detail =
+        .headline = Catalogue::tr("I couldn't look at your network"),
+        .detail = Catalogue::tr(
             "The part of this computer that finds printers on the network isn't running, so I "
             "can't tell whether your printer is there. Restarting the computer usually starts it "
-            "again.",
+            "again."),
         .evidence = {skipped.reason},
         .fix = Fix::lookAgain()};
 }
 
 Finding offNetwork(const SawOthersNotPrinter& saw, const Link& link) {
-    std::string why =
+    std::string detail =
         link.kind == LinkKind::ethernet
-            ? "This computer is plugged in with a cable and your printer is probably on Wi-Fi. "
-              "They can end up unable to see each other."
-            : "If it looks switched on, it's most likely joined to a different Wi-Fi than this "
-              "computer \u2014 that happens after a router change.";
+            ? Catalogue::tr("I can see other things on your Wi-Fi, so this computer is fine. This "
+                            "computer is plugged in with a cable and your printer is probably on "
+                            "Wi-Fi. They can end up unable to see each other.")
+            : Catalogue::tr("I can see other things on your Wi-Fi, so this computer is fine. If it "
+                            "looks switched on, it's most likely joined to a different Wi-Fi than "
+                            "this computer \u2014 that happens after a router change.");
     return {.id = "printer-off-network",
             .severity = Severity::blocking,
             .confidence = Confidence::certain,
             .glyph = Glyph::network,
-            .headline = "Your printer isn't on the network",
-            .detail = "I can see other things on your Wi-Fi, so this computer is fine. " + why,
+            .headline = Catalogue::tr("Your printer isn't on the network"),
+            .detail = std::move(detail),
             .evidence = {"discovery: " + std::to_string(saw.othersFound) +
                              " other services found, printer not among them",
                          "link: " + std::string(rawValue(link.kind))},
@@ -76,10 +79,10 @@ Finding vpnBlocking() {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::network,
-        .headline = "Your work network is hiding the printer",
-        .detail =
+        .headline = Catalogue::tr("Your work network is hiding the printer"),
+        .detail = Catalogue::tr(
             "This computer is connected to a work network (a VPN). Those normally block printers "
-            "at home. Disconnecting from it should bring your printer back.",
+            "at home. Disconnecting from it should bring your printer back."),
         .evidence = {"discovery: no services found at all", "primary interface is a tunnel"},
         .fix = Fix::lookAgain()};
 }
@@ -90,10 +93,10 @@ Finding cannotSeeNetwork() {
         .severity = Severity::blocking,
         .confidence = Confidence::likely,
         .glyph = Glyph::network,
-        .headline = "I can't see anything on your network",
-        .detail =
+        .headline = Catalogue::tr("I can't see anything on your network"),
+        .detail = Catalogue::tr(
             "That might be me rather than you \u2014 I may not have been given permission to look "
-            "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer.",
+            "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer."),
         .evidence = {"discovery: no services found at all \u2014 cause is ambiguous",
                      "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
         .fix = Fix::allowLocalNetwork()};

@@ -25,14 +25,16 @@ namespace {
 // A driverless printer on the network can be set up in one step: the first
 // is offered, the second beside it.
 Diagnosis noPrinters(const PrinterWorld& world) {
-    Status status{"No printer", "", false, "There's no printer set up on this computer.",
-                  "Nothing has been added yet."};
+    Status status{Catalogue::tr("No printer"), "", false,
+                  Catalogue::tr("There's no printer set up on this computer."),
+                  Catalogue::tr("Nothing has been added yet.")};
     Finding finding{.id = "no-printers",
                     .severity = Severity::blocking,
                     .confidence = Confidence::certain,
                     .glyph = Glyph::printer,
-                    .headline = "There's no printer set up yet",
-                    .detail = "Nothing has been added, so there's nowhere for your printing to go.",
+                    .headline = Catalogue::tr("There's no printer set up yet"),
+                    .detail = Catalogue::tr(
+                        "Nothing has been added, so there's nowhere for your printing to go."),
                     .evidence = {"cupsGetDests returned 0 destinations"},
                     .fix = Fix::guidance("add-printer")};
     std::vector<Fix> setUps;
@@ -75,14 +77,38 @@ int score(const Finding& finding) {
     return 10 * static_cast<int>(finding.severity) + confidenceWeight(finding.confidence);
 }
 
+// The sentence under a headline that says printing works.
+std::string statusDetail(bool reached, const Queue* dq) {
+    if (!dq)
+        return reached ? Catalogue::tr("It's switched on and I can reach it.") : "";
+    if (dq->pendingJobs == 0)
+        return reached ? Catalogue::tr("It's switched on and I can reach it, nothing is waiting to "
+                                       "print.")
+                       : Catalogue::tr("Nothing is waiting to print.");
+    auto count = static_cast<unsigned long>(dq->pendingJobs);
+    // TRANSLATORS: under "Your printer is working."; {count} is how many
+    // pages the print service is printing.
+    const char* pattern =
+        reached
+            ? Catalogue::trn("It's switched on and I can reach it, {count} page is printing now.",
+                             "It's switched on and I can reach it, {count} pages are printing "
+                             "now.",
+                             count)
+            : Catalogue::trn("{count} page is printing now.", "{count} pages are printing now.",
+                             count);
+    return Catalogue::fill(pattern, {{"count", Catalogue::number(dq->pendingJobs)}});
+}
+
 Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t otherCount) {
     const Queue* dq = world.defaultQueue();
     Status result;
-    result.printerName = !dq ? "No printer" : dq->displayName.empty() ? dq->name : dq->displayName;
+    result.printerName = !dq                       ? Catalogue::tr("No printer")
+                         : dq->displayName.empty() ? dq->name
+                                                   : dq->displayName;
     result.queueName = dq ? dq->name : "";
     if (blocking) {
         result.canPrint = false;
-        result.headline = "Something is stopping your printing.";
+        result.headline = Catalogue::tr("Something is stopping your printing.");
         return result;
     }
 
@@ -91,28 +117,10 @@ Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t o
     bool reached = std::holds_alternative<SawPrinter>(world.discovery);
     if (dq && dq->deviceFound && DeviceURI::isCheckable(dq->deviceURI))
         reached = *dq->deviceFound;
-    std::vector<std::string> phrases;
-    if (reached)
-        phrases.emplace_back("it's switched on and I can reach it");
-    if (dq) {
-        if (dq->pendingJobs != 0)
-            phrases.push_back(std::to_string(dq->pendingJobs) +
-                              (dq->pendingJobs == 1 ? " page is" : " pages are") + " printing now");
-        else
-            phrases.emplace_back("nothing is waiting to print");
-    }
-
     result.canPrint = true;
-    result.headline =
-        otherCount > 0 ? "Nothing is stopping you printing." : "Your printer is working.";
-    for (const std::string& phrase : phrases)
-        result.detail += (result.detail.empty() ? "" : ", ") + phrase;
-    if (!result.detail.empty()) {
-        // Every phrase is our own ASCII text, so upper-casing one byte is enough.
-        result.detail[0] =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(result.detail[0])));
-        result.detail += ".";
-    }
+    result.headline = otherCount > 0 ? Catalogue::tr("Nothing is stopping you printing.")
+                                     : Catalogue::tr("Your printer is working.");
+    result.detail = statusDetail(reached, dq);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Maker.h"
 #include "Text.h"
+#include "catalogue/Catalogue.h"
 
 #include <string>
 
@@ -55,22 +56,25 @@ std::string humanColour(std::string_view markerName) {
 }
 
 std::string list(const std::vector<std::string>& items) {
-    std::string joined;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0)
-            joined += i + 1 == items.size() ? " and " : ", ";
-        joined += items[i];
-    }
-    return joined;
+    return Catalogue::list(items);
 }
 
 std::string supplyDetail(std::string_view makeAndModel, const std::vector<std::string>& low) {
-    std::string detail = "Only " + list(low) + (low.size() == 1 ? " needs" : " need") +
-                         " changing \u2014 leave the others in, they still have ink.";
-    if (auto maker = Maker::identify(makeAndModel))
-        return detail + " " + maker->cartridgeHint;
-    return detail + " Take the old cartridge out and buy one with the same number printed on it; "
-                    "that number is the only thing that has to match.";
+    // TRANSLATORS: the low ink finding; {colours} lists the nearly empty
+    // colours as the printer names them ("Black and Magenta"), {hint} is a
+    // sentence or two on the maker's cartridge numbers.
+    const char* pattern =
+        Catalogue::trn("Only {colours} needs changing \u2014 leave the others in, they still have "
+                       "ink. {hint}",
+                       "Only {colours} need changing \u2014 leave the others in, they still have "
+                       "ink. {hint}",
+                       low.size());
+    auto maker = Maker::identify(makeAndModel);
+    std::string hint = maker ? Catalogue::tr(maker->cartridgeHint.c_str())
+                             : Catalogue::tr("Take the old cartridge out and buy one with the "
+                                             "same number printed on it; that number is the only "
+                                             "thing that has to match.");
+    return Catalogue::fill(pattern, {{"colours", list(low)}, {"hint", hint}});
 }
 
 std::string cartridgeQuery(std::string_view makeAndModel) {
@@ -114,7 +118,11 @@ std::vector<Finding> supplies(const PrinterWorld& world) {
              .severity = Severity::worthKnowing,
              .confidence = Confidence::certain,
              .glyph = Glyph::ink,
-             .headline = list(names) + (low.size() == 1 ? " is" : " are") + " nearly empty",
+             // TRANSLATORS: the low ink finding's headline; {colours} lists the
+             // nearly empty colours as the printer names them.
+             .headline = Catalogue::fill(Catalogue::trn("{colours} is nearly empty",
+                                                        "{colours} are nearly empty", low.size()),
+                                         {{"colours", list(names)}}),
              .detail = supplyDetail(q->makeAndModel, names),
              .evidence = std::move(evidence),
              .fix = Fix::findCartridges(std::move(low), cartridgeQuery(q->makeAndModel))}};

@@ -70,10 +70,10 @@ Finding notConnected(const Queue& queue) {
         .severity = Severity::blocking,
         .confidence = Confidence::certain,
         .glyph = Glyph::printer,
-        .headline = "Your printer isn't connected",
-        .detail =
+        .headline = Catalogue::tr("Your printer isn't connected"),
+        .detail = Catalogue::tr(
             "This computer can't find it on its cable. Check the cable is pushed in at both ends "
-            "and the printer is switched on \u2014 then I'll look again.",
+            "and the printer is switched on \u2014 then I'll look again."),
         .evidence = {queue.name + ": no USB printer matching " + queue.deviceURI + " is attached"},
         .fix = Fix::lookAgain()};
 }
@@ -83,10 +83,10 @@ Finding printerMoved(const Queue& queue, const DeviceURI::Endpoint& at, const An
             .severity = Severity::blocking,
             .confidence = Confidence::likely,
             .glyph = Glyph::network,
-            .headline = "Your printer has moved to a new address",
-            .detail =
+            .headline = Catalogue::tr("Your printer has moved to a new address"),
+            .detail = Catalogue::tr(
                 "It's on your network, but not where this computer was told to find it \u2014 that "
-                "happens when the router is restarted. I can point this computer at it again.",
+                "happens when the router is restarted. I can point this computer at it again."),
             .evidence = {nothingAnswers(queue, at), announcedLine(printer)},
             .fix = Fix::useAddress(queue.name, printer.uri)};
 }

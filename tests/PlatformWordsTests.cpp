@@ -304,11 +304,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     // online service in the information file.
     LocalHelper local;
     CloudHelper online;
-    texts.add("on-device label", local.label());
-    texts.add("online label", online.label());
-    if (auto failure = LocalHelper::availability())
-        texts.add("on-device availability", failure->sentence());
-    if (auto unavailable = LocalHelper::unavailable()) {
+    if (auto unavailable = QCoro::waitFor(LocalHelper::awaitUnavailable())) {
         texts.add("on-device reason", unavailable->reason);
         texts.add("on-device remedy", unavailable->remedy);
         texts.add("on-device button", unavailable->buttonLabel);

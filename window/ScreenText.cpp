@@ -112,7 +112,7 @@ QString failed(const std::string& reason) {
 QString levelText(std::optional<std::int64_t> level) {
     if (!level || *level < 0)
         return QStringLiteral("\u2014");
-    return QStringLiteral("%1%").arg(*level);
+    return QString::fromStdString(Catalogue::percent(*level));
 }
 
 } // namespace tonerwise::ScreenText

@@ -1,7 +1,9 @@
 #include "TonerwiseApp.h"
 
+#include "CatalogueTranslator.h"
 #include "Renderer.h"
 #include "SystemAssistants.h"
+#include "catalogue/Catalogue.h"
 #include "desktop/Tools.h"
 
 #include <QGuiApplication>
@@ -46,6 +48,9 @@ QObject* load(QQmlApplicationEngine& engine, const Composition& composition) {
     // Qt 6.4 does not look for static modules there by itself.
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.setInitialProperties(composition.rootProperties());
+    // The language the texts are in, for what the screen does by language
+    // (capitals); empty in English.
+    engine.setUiLanguage(QString::fromStdString(Catalogue::language()));
     engine.load(QUrl(QStringLiteral("qrc:/Tonerwise/Window/qml/Main.qml")));
     return engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().constFirst();
 }
@@ -116,6 +121,7 @@ int run(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TONERWISE_APP_ID));
     auto application = startPlatform(argc, argv);
+    CatalogueTranslator::install();
 
     int status = 1;
     {

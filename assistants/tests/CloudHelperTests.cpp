@@ -102,7 +102,7 @@ TEST(CloudHelper, PostsTheConversationAndInstructionsAsCompactJson) {
     helper.reset();
     auto outcome = testing::awaitHere(std::move(task));
 
-    EXPECT_EQ(outcome, HelperOutcome(HelperReply{"Is the light on?", true}));
+    EXPECT_EQ(outcome, HelperOutcome(HelperReply{"Is the light on?"}));
     auto request = service.request();
     EXPECT_EQ(request["method"], "POST");
     EXPECT_EQ(request["path"], "/ask");
@@ -125,7 +125,7 @@ TEST(CloudHelper, PostsTheConversationAndInstructionsAsCompactJson) {
 TEST(CloudHelper, EmptyConversationIsSentAsEmptyTurns) {
     FakeService service({"200", R"({"message":"Hello."})"});
     TemporaryInfo info(json{{"TonerwiseHelperURL", service.url()}});
-    EXPECT_EQ(ask(CloudHelper(), {}), HelperOutcome(HelperReply{"Hello.", false}));
+    EXPECT_EQ(ask(CloudHelper(), {}), HelperOutcome(HelperReply{"Hello."}));
     EXPECT_EQ(json::parse(std::string(service.request()["body"]))["turns"], json::array());
 }
 
@@ -145,7 +145,7 @@ TEST(CloudHelper, AnswersOtherThanAStringMessageAreNotUnderstood) {
         {"200", R"({"message":["Is it on?"]})", notUnderstood},
         {"200", R"({"text":"Is it on?"})", notUnderstood},
         {"200", "Is it on?", notUnderstood},
-        {"200", R"({"message":" \n "})", HelperReply{"", false}},
+        {"200", R"({"message":" \n "})", HelperReply{""}},
     };
     for (const auto& c : cases) {
         FakeService service({c.status, c.body});

@@ -58,20 +58,20 @@ TEST(HelperPrompt, EvidenceFollowsAsDashedLinesUnchanged) {
         EXPECT_EQ(HelperPrompt::instructions(c.evidence), fixed + c.appended);
 }
 
-TEST(HelperReply, TrimsAndSpotsQuestions) {
+TEST(HelperReply, Trims) {
     struct Case {
         std::string raw;
         HelperReply expected;
     };
     std::vector<Case> cases{
-        {"  Is it on?\n", {"Is it on?", true}},
-        {"Is it on? \n \t", {"Is it on?", true}},
-        {"\n\nTry the cable.\n\n", {"Try the cable.", false}},
-        {"Is it on? Then try the cable.", {"Is it on? Then try the cable.", false}},
-        {"", {"", false}},
-        {" \n ", {"", false}},
-        {"\u00a0Really?\u00a0", {"Really?", true}},
-        {"Is it “on”?", {"Is it “on”?", true}},
+        {"  Is it on?\n", {"Is it on?"}},
+        {"Is it on? \n \t", {"Is it on?"}},
+        {"\n\nTry the cable.\n\n", {"Try the cable."}},
+        {"Is it on? Then try the cable.", {"Is it on? Then try the cable."}},
+        {"", {""}},
+        {" \n ", {""}},
+        {"\u00a0Really?\u00a0", {"Really?"}},
+        {"Is it “on”?", {"Is it “on”?"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelperReply::fromAnswer(c.raw), c.expected) << c.raw;

@@ -173,11 +173,10 @@ TEST(LocalHelper, EveryUnavailableRowFromARealServer) {
         TemporaryInfo configured(info);
         auto expected = HelperError::localUnavailable(c.phrase);
         auto what = c.server.join(' ').toStdString();
-        EXPECT_EQ(LocalHelper::availability(), expected) << what;
-        EXPECT_EQ(LocalHelper::unavailable(), c.record) << what;
+        EXPECT_EQ(testing::awaitHere(LocalHelper::awaitUnavailable()), c.record) << what;
         EXPECT_EQ(ask(), HelperOutcome(expected)) << what;
         if (service)
-            expectOnlyAskedForTheModels(*service, 3);
+            expectOnlyAskedForTheModels(*service, 2);
     }
 }
 
@@ -201,7 +200,7 @@ TEST(LocalHelper, AsksTheFirstModelWithTheInstructionsAndTheConversation) {
     auto task = helper->reply(turns, evidence);
     helper.reset();
     EXPECT_EQ(testing::awaitHere(std::move(task)),
-              HelperOutcome(HelperReply{"Is the green light on?", true}));
+              HelperOutcome(HelperReply{"Is the green light on?"}));
 
     // The answer's own two looks: whether the model can answer, and which it is.
     for (int read = 0; read < 2; ++read)
@@ -249,7 +248,7 @@ TEST(LocalHelper, TheNamedModelOnTheAddressAsWritten) {
         if (!c.name.is_null())
             info["TonerwiseLocalModelName"] = c.name;
         TemporaryInfo configured(info);
-        EXPECT_EQ(ask(), HelperOutcome(HelperReply{"Is the green light on?", true})) << c.host;
+        EXPECT_EQ(ask(), HelperOutcome(HelperReply{"Is the green light on?"})) << c.host;
         EXPECT_EQ(service.request()["path"], "/v1/models");
         EXPECT_EQ(service.request()["path"], "/v1/models");
         auto posted = service.request();
@@ -281,7 +280,7 @@ TEST(LocalHelper, AnswersOtherThanAChatMessageFailWithADescription) {
          HelperError::failed("model \"tiny\" not found")},
         {"500", answered, anError},
         {"502", "", anError},
-        {"200", R"({"choices":[{"message":{"content":" \n "}}]})", HelperReply{"", false}},
+        {"200", R"({"choices":[{"message":{"content":" \n "}}]})", HelperReply{""}},
     };
     for (const auto& c : cases) {
         FakeService service({"--answer", "GET", "/v1/models", "200", models, "--answer", "POST",
@@ -352,7 +351,7 @@ TEST(LocalHelper, SlowModelWithinTheTimeOutStillAnswers) {
                          "/v1/chat/completions", "200", answered, "--delay", "POST",
                          "/v1/chat/completions", "2"});
     TemporaryInfo info(json{{"TonerwiseLocalModelURL", base(service)}});
-    EXPECT_EQ(ask(), HelperOutcome(HelperReply{"Is the green light on?", true}));
+    EXPECT_EQ(ask(), HelperOutcome(HelperReply{"Is the green light on?"}));
 }
 
 TEST(LocalHelperPrompt, Layout) {
@@ -413,9 +412,7 @@ TEST(LocalModelOutsideThisComputer, IsNoServerAndNothingIsAttempted) {
         TemporaryInfo info(
             json{{"TonerwiseLocalModelURL", address}, {"TonerwiseLocalModelHelpURL", helpPage}});
         EXPECT_EQ(LocalModelServer::address(), std::nullopt) << address;
-        EXPECT_EQ(LocalHelper::availability(), HelperError::localUnavailable(noServerPhrase))
-            << address;
-        EXPECT_EQ(LocalHelper::unavailable(), noServerRow) << address;
+        EXPECT_EQ(testing::awaitHere(LocalHelper::awaitUnavailable()), noServerRow) << address;
         EXPECT_EQ(ask(), HelperOutcome(HelperError::localUnavailable(noServerPhrase))) << address;
     }
     EXPECT_EQ(unroutedAttempts(), before);

@@ -55,10 +55,10 @@ TEST(Localhost, IsTheLoopbackAddressWhateverTheResolverSays) {
                          R"({"choices":[{"message":{"content":"Is it on?"}}]})"});
     TemporaryInfo info(json{{"TonerwiseHelperURL", service.url("/ask")},
                             {"TonerwiseLocalModelURL", service.url("/v1")}});
-    const HelperOutcome answered = HelperReply{"Is it on?", true};
+    const HelperOutcome answered = HelperReply{"Is it on?"};
     std::vector<HelperTurn> turns{{HelperTurn::Speaker::user, "Help"}};
     EXPECT_EQ(testing::awaitHere(CloudHelper(std::chrono::seconds(5)).reply(turns, {})), answered);
-    EXPECT_EQ(LocalHelper::availability(), std::nullopt);
+    EXPECT_EQ(testing::awaitHere(LocalHelper::awaitUnavailable()), std::nullopt);
     EXPECT_EQ(testing::awaitHere(LocalHelper().reply(turns, {})), answered);
 }
 

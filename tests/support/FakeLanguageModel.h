@@ -26,9 +26,9 @@ class FakeLanguageModel : public QObject, public LanguageModel {
     // Lets every held answer go, oldest first.
     void release() { emit released(); }
 
-    std::optional<Unavailability> unavailability() const override {
+    QCoro::Task<std::optional<Unavailability>> awaitUnavailability() const override {
         ++availabilityReads;
-        return reason;
+        co_return reason;
     }
     QCoro::Task<Response> respond(std::string instructionText, std::string prompt) override {
         instructions.push_back(std::move(instructionText));

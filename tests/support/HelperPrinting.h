@@ -11,7 +11,7 @@
 namespace tonerwise {
 
 inline void PrintTo(const HelperReply& reply, std::ostream* out) {
-    *out << "HelperReply{\"" << reply.message << "\", isQuestion=" << reply.isQuestion << "}";
+    *out << "HelperReply{\"" << reply.message << "\"}";
 }
 
 inline void PrintTo(const HelperError& error, std::ostream* out) {

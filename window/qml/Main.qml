@@ -5,6 +5,9 @@ import Tonerwise.Window
 // The one window of the program: the diagnosis screen over its model.
 ApplicationWindow {
     id: window
+    // A language written right to left mirrors the whole window.
+    LayoutMirroring.enabled: Qt.application.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     required property DiagnosisModel model
     required property StuckFlowMaker stuckFlows

@@ -16,7 +16,7 @@ Column {
         text: section.title
         font.pointSize: Theme.subheadline
         font.weight: Font.DemiBold
-        font.capitalization: Font.AllUppercase
+        font.capitalization: Theme.capitals(Qt.uiLanguage)
         font.letterSpacing: 0.5
         color: Theme.secondary
         heading: true

@@ -27,6 +27,14 @@ QtObject {
     readonly property real body: Qt.application.font.pointSize > 0
                                  ? Qt.application.font.pointSize
                                  : Qt.application.font.pixelSize * 0.75
+    // Small headings in capitals, where the language's capitals are the
+    // plain ones of Unicode (not Turkish, Azeri, Lithuanian or Greek, whose
+    // capitals need the language's own rules); the text itself stays as it
+    // is for screen readers.
+    function capitals(language) {
+        return /^(tr|az|lt|el)([_-]|$)/.test(language) ? Font.MixedCase : Font.AllUppercase
+    }
+
     function points(size) { return body * size / 13 }
     // An icon for text of that size: its drawing leaves a margin, so a
     // little taller than the text.

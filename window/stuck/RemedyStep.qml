@@ -39,7 +39,7 @@ Column {
                 text: step.flow.stepText
                 font.pointSize: Theme.subheadline
                 font.weight: Font.DemiBold
-                font.capitalization: Font.AllUppercase
+                font.capitalization: Theme.capitals(Qt.uiLanguage)
                 color: Theme.secondary
             }
             TextBlock {

@@ -1,6 +1,7 @@
 #include "RemedyWalk.h"
 
 #include "StuckText.h"
+#include "catalogue/Catalogue.h"
 #include "rules/Remedies.h"
 #include "rules/Text.h"
 #include "window/Changed.h"
@@ -45,12 +46,12 @@ QString RemedyWalk::stepText() const {
 
 QString RemedyWalk::title() const {
     auto remedy = Remedies::next(tried_);
-    return remedy ? qt(remedy->title) : QString();
+    return remedy ? qt(Catalogue::tr(remedy->title.c_str())) : QString();
 }
 
 QString RemedyWalk::detail() const {
     auto remedy = Remedies::next(tried_);
-    return remedy ? qt(remedy->detail) : QString();
+    return remedy ? qt(Catalogue::tr(remedy->detail.c_str())) : QString();
 }
 
 bool RemedyWalk::didntHelp() {
@@ -71,19 +72,27 @@ bool RemedyWalk::startAgain() {
 }
 
 std::string RemedyWalk::openingMessage() const {
-    auto message =
-        tr("My printer still won't print. The automatic checks found nothing.").toStdString();
     if (tried_.empty())
-        return message;
+        return tr("My printer still won't print. The automatic checks found nothing.")
+            .toStdString();
+    // English titles run on in the sentence in small letters; other languages
+    // keep their own capitals (German nouns).
+    bool english = Catalogue::language().empty();
     std::string titles;
     for (const auto& remedy : Remedies::all()) {
         if (!tried_.contains(remedy.id))
             continue;
         if (!titles.empty())
             titles += "; ";
-        titles += text::lowercased(remedy.title);
+        std::string title = Catalogue::tr(remedy.title.c_str());
+        titles += english ? text::lowercased(title) : title;
     }
-    return message + tr(" I've already tried: %1.").arg(qt(titles)).toStdString();
+    // TRANSLATORS: the first message sent to an assistant, as the user's own
+    // words; %1 lists the things already tried, separated by "; ".
+    return tr("My printer still won't print. The automatic checks found nothing. I've already "
+              "tried: %1.")
+        .arg(qt(titles))
+        .toStdString();
 }
 
 bool RemedyWalk::setTried(std::set<std::string> tried) {

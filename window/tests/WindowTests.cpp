@@ -1,9 +1,11 @@
 // The real window, made as the program makes it over recordings, as a screen
 // reader, the keyboard and a large font meet it.
+#include "catalogue/Catalogue.h"
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
+#include "window/CatalogueTranslator.h"
 #include "tests/support/TemporaryInfo.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
@@ -18,6 +20,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -40,6 +43,20 @@ struct Shown {
     }
 };
 
+// What a user did after the check, before the window is looked at.
+enum class Then {
+    nothing,
+    openEvidence,
+    pressAFixThatWorks,
+    pressAFixThatFails,
+    pressAFixThisAccountMayNotMake,
+    pressAFixThatAsksFirst,
+    openStillStuck,
+    askAQuestion,
+    askOnlineAndFail,
+    copySupportRequest,
+};
+
 QString source(const QString& path) {
     return QStringLiteral(TONERWISE_SOURCE_DIR "/") + path;
 }
@@ -47,7 +64,7 @@ QString source(const QString& path) {
 // The states a user meets: a recording, and what they did after the check.
 void states() {
     QTest::addColumn<QString>("recording");
-    QTest::addColumn<QString>("then");
+    QTest::addColumn<Then>("then");
     // Every recording of examples/, then what a user does after a check.
     std::vector<std::filesystem::path> examples;
     for (const auto& entry :
@@ -58,36 +75,39 @@ void states() {
     std::sort(examples.begin(), examples.end());
     for (const auto& example : examples)
         QTest::newRow(example.stem().c_str())
-            << QStringLiteral("examples/%1").arg(example.filename().c_str()) << "";
-    QTest::newRow("evidence open") << "examples/duplicate-listing.json"
-                                   << "evidence";
-    QTest::newRow("failed fix") << "examples/paused-queue.json"
-                                << "fail";
+            << QStringLiteral("examples/%1").arg(example.filename().c_str()) << Then::nothing;
+    QTest::newRow("evidence open") << "examples/duplicate-listing.json" << Then::openEvidence;
+    QTest::newRow("failed fix") << "examples/paused-queue.json" << Then::pressAFixThatFails;
     QTest::newRow("refused fix") << "examples/paused-queue.json"
-                                 << "refuse";
+                                 << Then::pressAFixThisAccountMayNotMake;
     QTest::newRow("dialog open") << "window/tests/screenshots/duplicate-listing-kept-default.json"
-                                 << "confirm";
-    QTest::newRow("a thing to try") << "examples/paper-jam.json"
-                                    << "stuck";
-    QTest::newRow("the assistants") << "examples/all-fine.json"
-                                    << "stuck at helpers";
-    QTest::newRow("a conversation that failed") << "examples/all-fine.json"
-                                                << "stuck online";
-    QTest::newRow("the support request copied") << "examples/all-fine.json"
-                                                << "stuck support";
+                                 << Then::pressAFixThatAsksFirst;
+    QTest::newRow("a thing to try") << "examples/paper-jam.json" << Then::openStillStuck;
+    QTest::newRow("the assistants") << "examples/all-fine.json" << Then::askAQuestion;
+    QTest::newRow("a conversation that failed")
+        << "examples/all-fine.json" << Then::askOnlineAndFail;
+    QTest::newRow("the support request copied")
+        << "examples/all-fine.json" << Then::copySupportRequest;
 }
 
-std::unique_ptr<Shown> show(const QString& recording, const QString& then,
-                            QSize size = {640, 800}) {
+// The item of that name once it shows, laid out.
+QQuickItem* shownItem(QQuickWindow* window, const char* name) {
+    auto* item = window->findChild<QQuickItem*>(QString::fromLatin1(name));
+    return item && item->isVisible() && item->height() > 0 ? item : nullptr;
+}
+
+QQuickItem* showing(QQuickWindow* window, const QString& text);
+
+std::unique_ptr<Shown> show(const QString& recording, Then then, QSize size = {640, 800}) {
     auto world = RecordingFile::read(source(recording).toStdString());
     if (!std::holds_alternative<PrinterWorld>(world))
         return nullptr;
     auto services = ReplayServices::make(std::move(std::get<PrinterWorld>(world)));
-    if (then == "fail")
+    if (then == Then::pressAFixThatFails)
         services.apply = [](const Fix&) {
             return QtFuture::makeReadyFuture(Fixes::Outcome::failed("cupsenable: no answer"));
         };
-    if (then == "refuse")
+    if (then == Then::pressAFixThisAccountMayNotMake)
         services.apply = [](const Fix&) {
             return QtFuture::makeReadyFuture(Fixes::Outcome::notPermitted());
         };
@@ -103,35 +123,65 @@ std::unique_ptr<Shown> show(const QString& recording, const QString& then,
     auto& model = shown->model();
     if (!QTest::qWaitFor([&] { return !model.checking(); }))
         return nullptr;
-    const auto all = model.diagnosis()->all();
-    if (then == "evidence")
-        model.setShowingEvidence(true);
     // A service set up on this computer that is not there: the online
     // assistant is offered, and its first answer fails at once.
     static std::optional<tonerwise::testing::TemporaryInfo> info;
     info.reset();
-    if (then == "stuck online")
-        info.emplace(nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
-    if (then.startsWith("stuck"))
-        model.openStuck(then != "stuck");
-    if (then == "stuck online" || then == "stuck support") {
-        QTest::qWait(50);
-        auto* flow = shown->window->findChild<StuckFlow*>();
-        if (!flow)
+    auto flow = [&] { return shown->window->findChild<StuckFlow*>(); };
+    switch (then) {
+    case Then::nothing:
+        break;
+    case Then::openEvidence:
+        model.setShowingEvidence(true);
+        break;
+    case Then::pressAFixThatWorks:
+    case Then::pressAFixThatFails:
+    case Then::pressAFixThisAccountMayNotMake:
+        model.press(0, ScreenAction::Kind::Fix);
+        // What came of it shows: under the button, or as the message of a
+        // fix that worked.
+        if (!QTest::qWaitFor([&] {
+                return shownItem(shown->window, "fixResult") ||
+                       (!model.actionMessage().isEmpty() &&
+                        showing(shown->window, model.actionMessage()));
+            }))
             return nullptr;
-        if (then == "stuck online")
-            flow->chooseCloud();
-        else
-            flow->copySupport();
+        break;
+    case Then::pressAFixThatAsksFirst: {
+        const auto all = model.diagnosis()->all();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
+                model.press(int(i), ScreenAction::Kind::Fix);
+        if (!model.confirming())
+            return nullptr;
+        break;
     }
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (then == "confirm" && all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
-            model.press(int(i), ScreenAction::Kind::Fix);
-        if ((then == "fail" || then == "refuse" || then == "fix") && i == 0)
-            model.press(0, ScreenAction::Kind::Fix);
+    case Then::openStillStuck:
+    case Then::askAQuestion:
+        model.openStuck(then == Then::askAQuestion);
+        if (!QTest::qWaitFor([&] { return flow(); }))
+            return nullptr;
+        break;
+    case Then::askOnlineAndFail:
+        info.emplace(nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
+        model.openStuck(true);
+        if (!QTest::qWaitFor([&] { return flow(); }))
+            return nullptr;
+        flow()->chooseCloud();
+        if (!QTest::qWaitFor([&] { return !flow()->conversations()->problem().isEmpty(); }))
+            return nullptr;
+        break;
+    case Then::copySupportRequest:
+        model.openStuck(true);
+        if (!QTest::qWaitFor([&] { return flow(); }))
+            return nullptr;
+        flow()->copySupport();
+        if (!QTest::qWaitFor([&] { return shownItem(shown->window, "supportStatus"); }))
+            return nullptr;
+        break;
     }
-    QTest::qWait(100);
-    if (!QTest::qWaitForWindowExposed(shown->window))
+    // Shown, and laid out as it now is.
+    if (!QTest::qWaitForWindowExposed(shown->window) || !QQuickTest::qWaitForPolish(shown->window))
         return nullptr;
     return shown;
 }
@@ -248,6 +298,7 @@ void walk(QAccessibleInterface* node, QStringList& names, QStringList& unnamed,
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Press>)
+Q_DECLARE_METATYPE(Then)
 
 class WindowTests : public QObject {
     Q_OBJECT
@@ -258,7 +309,7 @@ class WindowTests : public QObject {
     void aScreenReaderFindsANameOnEveryControl_data() { states(); }
     void aScreenReaderFindsANameOnEveryControl() {
         QFETCH(QString, recording);
-        QFETCH(QString, then);
+        QFETCH(Then, then);
         auto shown = show(recording, then);
         QVERIFY(shown);
         QStringList names, unnamed, headings;
@@ -282,13 +333,40 @@ class WindowTests : public QObject {
         QVERIFY(!names.contains(QStringLiteral("Having a look at your printer…")));
     }
 
+    // Started in German, the window reads out German: the headline, the
+    // finding's fix button and the footer, all from the one catalogue.
+    void aScreenReaderHearsTheUsersLanguage() {
+        struct InGerman {
+            InGerman() { choose("de"); }
+            ~InGerman() { choose(nullptr); }
+            static void choose(const char* language) {
+                if (language)
+                    qputenv("LANGUAGE", language);
+                else
+                    qunsetenv("LANGUAGE");
+                Catalogue::useUsersLanguage(TONERWISE_LOCALE_DIR);
+            }
+        } german;
+        CatalogueTranslator::install();
+        auto shown = show("examples/paused-queue.json", Then::nothing);
+        QVERIFY(shown);
+        QStringList names, unnamed, headings;
+        walk(QAccessible::queryAccessibleInterface(shown->window), names, unnamed, headings);
+        for (const char* german : {"Etwas hält Ihren Druck auf.", "Das Drucken ist angehalten",
+                                   "Wieder drucken", "Erneut prüfen", "Es druckt immer noch nicht",
+                                   "Eine Frage stellen", "Zeigen, was ich geprüft habe"})
+            QVERIFY2(names.contains(QString::fromUtf8(german)), german);
+        for (const char* english : {"Printing is paused", "Start printing again", "Check again"})
+            QVERIFY2(!names.contains(QString::fromUtf8(english)), english);
+    }
+
     void tabReachesEveryControlInReadingOrder_data() { states(); }
     void tabReachesEveryControlInReadingOrder() {
         QFETCH(QString, recording);
-        QFETCH(QString, then);
+        QFETCH(Then, then);
         auto shown = show(recording, then);
         QVERIFY(shown);
-        const bool dialog = then == "confirm";
+        const bool dialog = then == Then::pressAFixThatAsksFirst;
         auto expected = controls(shown->window, dialog);
         QVERIFY(expected.size() >= (dialog ? 2u : 4u));
 
@@ -311,7 +389,7 @@ class WindowTests : public QObject {
     }
 
     void spaceAndReturnPressTheFocusedButton() {
-        auto shown = show("examples/paper-jam.json", "");
+        auto shown = show("examples/paper-jam.json", Then::nothing);
         QVERIFY(shown);
         for (auto* item : controls(shown->window, false)) {
             if (accessibleName(item) == "Show me what I checked")
@@ -333,7 +411,7 @@ class WindowTests : public QObject {
 
     // How a screen reader presses a button: its accessible press action.
     void theAccessiblePressActionPresses() {
-        auto shown = show("examples/paused-queue.json", "");
+        auto shown = show("examples/paused-queue.json", Then::nothing);
         QVERIFY(shown);
         auto press = [&](const QString& name) {
             for (auto* item : controls(shown->window, false)) {
@@ -360,7 +438,7 @@ class WindowTests : public QObject {
     void tabKeepsTheFocusedControlInSight() {
         QFETCH(bool, large);
         Font font(large);
-        auto shown = show(fourFindings, "");
+        auto shown = show(fourFindings, Then::nothing);
         QVERIFY(shown);
         auto* window = shown->window;
         auto all = controls(window, false);
@@ -385,24 +463,24 @@ class WindowTests : public QObject {
 
     // A fix pressed at the top: what came of it shows, wherever it is.
     void afterAFixWhatCameOfItIsInSight_data() {
-        QTest::addColumn<QString>("then");
+        QTest::addColumn<Then>("then");
         QTest::addColumn<QString>("shows");
         QTest::addColumn<bool>("large");
         for (bool large : {false, true}) {
             const char* font = large ? ", twice the font" : "";
-            QTest::addRow("worked%s", font) << "fix"
-                                            << "Printing has started again." << large;
-            QTest::addRow("failed%s", font) << "fail"
-                                            << "That didn't work: cupsenable: no answer" << large;
+            QTest::addRow("worked%s", font)
+                << Then::pressAFixThatWorks << "Printing has started again." << large;
+            QTest::addRow("failed%s", font)
+                << Then::pressAFixThatFails << "That didn't work: cupsenable: no answer" << large;
             QTest::addRow("refused%s", font)
-                << "refuse"
+                << Then::pressAFixThisAccountMayNotMake
                 << "I couldn't start printing again: this account isn't allowed to change "
                    "printer settings. Whoever set up this computer can."
                 << large;
         }
     }
     void afterAFixWhatCameOfItIsInSight() {
-        QFETCH(QString, then);
+        QFETCH(Then, then);
         QFETCH(QString, shows);
         QFETCH(bool, large);
         Font font(large);
@@ -455,7 +533,7 @@ class WindowTests : public QObject {
         // The online assistant set up where nothing answers: its question fails at once.
         tonerwise::testing::TemporaryInfo info(
             nlohmann::json{{"TonerwiseHelperURL", "http://localhost:9/"}});
-        auto shown = show(fourFindings, "");
+        auto shown = show(fourFindings, Then::nothing);
         QVERIFY(shown);
         auto* window = shown->window;
         auto& model = shown->model();
@@ -522,18 +600,16 @@ class WindowTests : public QObject {
     // Focus the code gives shows its ring as focus by Tab does.
     void focusGivenByTheCodeShowsItsRing_data() {
         QTest::addColumn<QString>("recording");
-        QTest::addColumn<QString>("then");
-        QTest::newRow("a thing to try") << "examples/paper-jam.json"
-                                        << "stuck";
-        QTest::newRow("the assistants") << "examples/all-fine.json"
-                                        << "stuck at helpers";
+        QTest::addColumn<Then>("then");
+        QTest::newRow("a thing to try") << "examples/paper-jam.json" << Then::openStillStuck;
+        QTest::newRow("the assistants") << "examples/all-fine.json" << Then::askAQuestion;
         QTest::newRow("the dialog")
             << "window/tests/screenshots/duplicate-listing-kept-default.json"
-            << "confirm";
+            << Then::pressAFixThatAsksFirst;
     }
     void focusGivenByTheCodeShowsItsRing() {
         QFETCH(QString, recording);
-        QFETCH(QString, then);
+        QFETCH(Then, then);
         auto shown = show(recording, then);
         QVERIFY(shown);
         QTRY_VERIFY(shown->window->activeFocusItem());
@@ -542,7 +618,7 @@ class WindowTests : public QObject {
     }
 
     void theSupportStatusIsReachedByTabAndSelectable() {
-        auto shown = show("examples/all-fine.json", "stuck support");
+        auto shown = show("examples/all-fine.json", Then::copySupportRequest);
         QVERIFY(shown);
         auto* status = shown->window->findChild<QQuickItem*>(QStringLiteral("supportStatus"));
         QVERIFY(status && status->isVisible());
@@ -562,7 +638,7 @@ class WindowTests : public QObject {
     // button reached by Tab as every other.
     void anUnopenedPageLeavesItsAddressToCopy() {
         Workspace::setOpener([](const std::string&) { return false; });
-        auto shown = show("examples/low-ink-brother.json", "");
+        auto shown = show("examples/low-ink-brother.json", Then::nothing);
         QVERIFY(shown);
         auto& model = shown->model();
         const auto fix = *model.diagnosis()->others().front().fix;
@@ -572,7 +648,7 @@ class WindowTests : public QObject {
         Workspace::setOpener({});
         QGuiApplication::clipboard()->setText("before");
         QQuickItem* message = nullptr;
-        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>("unopenedMessage")));
+        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>(QStringLiteral("unopenedMessage"))));
         QCOMPARE(message->property("text").toString(),
                  "I couldn't open the page. Its address is here to copy: " +
                      QString::fromStdString(address));
@@ -621,14 +697,14 @@ class WindowTests : public QObject {
         Renderer::choose();
         QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::OpenGL);
         qunsetenv("QT_QUICK_BACKEND");
-        auto shown = show("examples/paper-jam.json", "");
+        auto shown = show("examples/paper-jam.json", Then::nothing);
         QVERIFY(shown);
         QCOMPARE(shown->window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     }
 
     void ctrlWClosesTheWindowWhileTheDialogIsOpen() {
-        auto shown =
-            show("window/tests/screenshots/duplicate-listing-kept-default.json", "confirm");
+        auto shown = show("window/tests/screenshots/duplicate-listing-kept-default.json",
+                          Then::pressAFixThatAsksFirst);
         QVERIFY(shown);
         QVERIFY(shown->model().confirming());
         QTRY_VERIFY(shown->window->isActive());
@@ -639,7 +715,7 @@ class WindowTests : public QObject {
     void atTwiceTheFontNothingIsCutAtTheSmallestSize_data() { states(); }
     void atTwiceTheFontNothingIsCutAtTheSmallestSize() {
         QFETCH(QString, recording);
-        QFETCH(QString, then);
+        QFETCH(Then, then);
         Font font(true);
 
         auto shown = show(recording, then, {560, 560});

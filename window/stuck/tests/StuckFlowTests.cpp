@@ -63,8 +63,6 @@ Diagnosis officeLaser() {
 // An assistant whose answer fails with something that is not a HelperError.
 class ThrowingHelper final : public Helper {
   public:
-    std::string label() const override { return "a broken assistant"; }
-    bool isPrivate() const override { return true; }
     QCoro::Task<HelperOutcome> reply(std::vector<HelperTurn>,
                                      std::vector<std::string>) const override {
         throw std::runtime_error("out of cheese");

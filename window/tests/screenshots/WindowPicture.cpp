@@ -1,14 +1,22 @@
 // Draws the window offscreen in one named state and saves it as a PNG:
 //   window-picture SOURCE_FOLDER STATE OUTPUT.png
 //   window-picture SOURCE_FOLDER --list        the states, one a line
-// scripts/screenshots draws every state it lists.
+//   window-picture SOURCE_FOLDER STATE OUTPUT.png --check-texts
+//                                              and says what a long language
+//                                              would show wrongly (PseudoCheck.h)
+// scripts/screenshots draws every state it lists, in the language of the
+// environment (LANGUAGE and the locale variables).
+#include "PseudoCheck.h"
 #include "assistants/SystemLanguageModel.h"
+#include "catalogue/Catalogue.h"
 #include "desktop/MailPrograms.h"
 #include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
+#include "rules/Supplies.h"
 #include "tests/support/FakeLanguageModel.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/CatalogueTranslator.h"
 #include "window/DiagnosisModel.h"
 #include "window/TonerwiseApp.h"
 #include "window/stuck/StuckFlow.h"
@@ -314,7 +322,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", name.c_str());
         return 0;
     }
-    if (argc != 4 || !all.contains(argv[2])) {
+    const bool checkTexts = argc == 5 && std::string(argv[4]) == "--check-texts";
+    if ((argc != 4 && !checkTexts) || !all.contains(argv[2])) {
         std::fprintf(stderr, "window-picture: no state %s (--list names them)\n", argv[2]);
         return 2;
     }
@@ -322,7 +331,9 @@ int main(int argc, char** argv) {
     const char* output = argv[3];
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    Catalogue::useUsersLanguage(TONERWISE_LOCALE_DIR);
     QGuiApplication application(argc, argv);
+    CatalogueTranslator::install();
     if (state.fontScale != 1) {
         QFont font = QGuiApplication::font();
         font.setPointSizeF(font.pointSizeF() * state.fontScale);
@@ -352,5 +363,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "can't write %s\n", output);
         return 1;
     }
-    return 0;
+    if (!checkTexts)
+        return 0;
+    auto data =
+        state.recording.empty()
+            ? QSet<QString>()
+            : PseudoCheck::recordingTexts(QString::fromStdString(source + "/" + state.recording));
+    // Supplies are named as the printer names them, without "Toner".
+    for (const auto& text : QSet<QString>(data))
+        data.insert(QString::fromStdString(Rules::humanColour(text.toStdString())));
+    if (const auto& diagnosis = composition.model->diagnosis()) {
+        data.insert(QString::fromStdString(diagnosis->status().printerName));
+        for (const auto& finding : diagnosis->all())
+            for (const auto& line : finding.evidence)
+                data.insert(QString::fromStdString(line));
+    }
+    const auto problems = PseudoCheck::problems(*window, data);
+    for (const auto& problem : problems)
+        std::fprintf(stderr, "%s: %s\n", argv[2], qPrintable(problem));
+    return problems.isEmpty() ? 0 : 1;
 }

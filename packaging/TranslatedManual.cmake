@@ -1,0 +1,18 @@
+# Writes the manual MANUAL to OUT with its NAME line (NAME, after ".Nd ") in
+# the language of the translation PO; the English where PO has none.
+file(READ ${PO} translation)
+set(translated "${NAME}")
+string(FIND "${translation}" "msgid \"${NAME}\"\nmsgstr \"" at)
+if(at GREATER -1)
+    string(LENGTH "msgid \"${NAME}\"\nmsgstr \"" skip)
+    math(EXPR from "${at} + ${skip}")
+    string(SUBSTRING "${translation}" ${from} -1 rest)
+    string(FIND "${rest}" "\"\n" end)
+    string(SUBSTRING "${rest}" 0 ${end} found)
+    if(NOT found STREQUAL "")
+        set(translated "${found}")
+    endif()
+endif()
+file(READ ${MANUAL} page)
+string(REPLACE ".Nd ${NAME}\n" ".Nd ${translated}\n" page "${page}")
+file(WRITE ${OUT} "${page}")
