@@ -232,12 +232,7 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         "examples/same-kind-printer.json", {}, [](DiagnosisModel& model) {
             model.press(0, ScreenAction::Kind::Fix);
         }};
-    all["same-kind-printer-put-back"] = {
-        "examples/same-kind-printer.json",
-        Fixes::Outcome::success("Your printing goes to Lobby printer now. I've kept the old "
-                                "address, 192.0.2.99, in case you want it back.",
-                                Fix::restoreAddress("Office", "ipp://192.0.2.99/ipp/print")),
-        pressBlockingFix};
+    all["same-kind-printer-put-back"] = {"examples/same-kind-printer.json", {}, pressBlockingFix};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                              model.perform(Fix::openSoftwareUpdate());
                          }};
