@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries linked are found by dpkg-shlibdeps. What is loaded only at run
 # time it cannot see: the window's QML modules, Qt's SVG image plugin and its
-# platform plugins, a font, the print tools the fixes run and xdg-open for
-# the pages they open.
+# platform plugins (X11's, and Wayland's in qt6-wayland, which GNOME and KDE
+# sessions start), a font, the print tools the fixes run and xdg-open for the
+# pages they open.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(runtime_packages
     qml6-module-qtquick
@@ -33,6 +34,7 @@ set(runtime_packages
     qml6-module-qtqml-workerscript
     libqt6svg6
     qt6-qpa-plugins
+    qt6-wayland
     fonts-dejavu-core
     cups-client
     xdg-utils

@@ -4,11 +4,15 @@
 
 namespace tonerwise {
 
+std::string stoppedHeadline() {
+    return Catalogue::tr("Something is stopping your printing.");
+}
+
 Diagnosis::Diagnosis(Status status, std::optional<Finding> blocking, std::vector<Finding> others)
     : status_(std::move(status)), blocking_(std::move(blocking)), others_(std::move(others)) {
     if (blocking_ && status_.canPrint) {
         status_.canPrint = false;
-        status_.headline = Catalogue::tr("Something is stopping your printing.");
+        status_.headline = stoppedHeadline();
         status_.detail.clear();
     }
 }

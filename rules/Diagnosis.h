@@ -20,10 +20,14 @@ struct Status {
     bool operator==(const Status&) const = default;
 };
 
+// The headline whenever something stops printing: "Something is stopping your
+// printing.", in the user's language.
+std::string stoppedHeadline();
+
 class Diagnosis {
   public:
     // Keeps `others` as given. A blocking finding forces canPrint false, with
-    // the headline "Something is stopping your printing." and no detail.
+    // stoppedHeadline() and no detail.
     Diagnosis(Status status, std::optional<Finding> blocking, std::vector<Finding> others);
 
     const Status& status() const { return status_; }

@@ -108,7 +108,7 @@ Status status(const PrinterWorld& world, const Finding* blocking, std::int64_t o
     result.queueName = dq ? dq->name : "";
     if (blocking) {
         result.canPrint = false;
-        result.headline = Catalogue::tr("Something is stopping your printing.");
+        result.headline = stoppedHeadline();
         return result;
     }
 

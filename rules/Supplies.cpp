@@ -1,5 +1,6 @@
 #include "Supplies.h"
 
+#include "List.h"
 #include "Maker.h"
 #include "Text.h"
 #include "catalogue/Catalogue.h"
@@ -53,10 +54,6 @@ std::string humanColour(std::string_view markerName) {
     removeAll(colour, " Cartridge");
     removeAll(colour, " Toner");
     return text::trimmedBlanks(colour);
-}
-
-std::string list(const std::vector<std::string>& items) {
-    return Catalogue::list(items);
 }
 
 std::string supplyDetail(std::string_view makeAndModel, const std::vector<std::string>& low) {

@@ -13,8 +13,6 @@ namespace tonerwise::Rules {
 
 // A supply's name as a person says it: "Black" for "Black Toner Cartridge".
 std::string humanColour(std::string_view markerName);
-// "A", "A and B", "A, B and C".
-std::string list(const std::vector<std::string>& items);
 // What to do about the low supplies, with the maker's hint where known.
 std::string supplyDetail(std::string_view makeAndModel, const std::vector<std::string>& low);
 // What to search for to buy a cartridge of this printer.

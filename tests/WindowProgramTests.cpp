@@ -243,6 +243,11 @@ TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
              {"no display named", {.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}},
              {"a display nobody serves",
               {.set = {{"DISPLAY", ":4711"}}, .unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}}},
+             {"a Wayland display nobody serves",
+              {.set = {{"WAYLAND_DISPLAY", "tonerwise-nobody-0"},
+                       {"XDG_RUNTIME_DIR", "/nonexistent/tonerwise-runtime"},
+                       {"QT_QPA_PLATFORM", "wayland"}},
+              .unset = {"DISPLAY"}}},
          }) {
         auto result = testing::runProgram(
             testing::tonerwiseBinary(),
@@ -251,6 +256,22 @@ TEST(Window, WithoutADisplayIsOneLineAndStatusOne) {
         EXPECT_EQ(result.out, "") << what;
         EXPECT_EQ(result.err, noDisplayLine) << what;
     }
+}
+
+// A Wayland session without Qt's Wayland plugin has a display: the line says
+// what is missing instead.
+TEST(Window, AMissingPlatformPluginIsNamed) {
+    auto result =
+        testing::runProgram(testing::tonerwiseBinary(),
+                            {.environment = {.set = {{"TONERWISE_REPLAY", example("vpn")},
+                                                     {"WAYLAND_DISPLAY", "tonerwise-nobody-0"},
+                                                     {"QT_QPA_PLATFORM", "tonerwise-missing;xcb"}},
+                                             .unset = {"DISPLAY"}}});
+    EXPECT_TRUE(result.exited(1)) << testing::describe(result);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "the window can't open: Qt has no \"tonerwise-missing\" platform plugin "
+                          "here (Wayland's comes in the package qt6-wayland); the headless modes "
+                          "need none: --check, --dump [--offline], --replay FILE\n");
 }
 
 // The line about the display comes from the window's library: the program

@@ -63,7 +63,7 @@ Status placeholderStatus() {
     return {
         .printerName = tr("Your printer"),
         .canPrint = false,
-        .headline = tr("Something is stopping your printing."),
+        .headline = stoppedHeadline(),
     };
 }
 

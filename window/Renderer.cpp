@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -60,8 +61,16 @@ void choose() {
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") ||
         !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return;
-    if (!hasRenderNode() || isSoftwareOpenGL(openGLRenderer()))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (hasRenderNode() && !isSoftwareOpenGL(openGLRenderer()))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // On Wayland the pictures then go to the compositor in shared memory. This
+    // Qt asks its OpenGL layer whether it may draw a window frame of its own,
+    // which loads Mesa's software OpenGL (twice the window's memory) for that
+    // question alone; without that frame the compositor's, if any, is used.
+    if (QGuiApplication::platformName() == QLatin1String("wayland") &&
+        !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
 }
 
 } // namespace tonerwise::Renderer

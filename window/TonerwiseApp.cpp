@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QRegularExpression>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <cstdlib>
@@ -82,9 +83,23 @@ struct HeldMessage {
 std::vector<HeldMessage> held;
 QtMessageHandler previousHandler = nullptr;
 
+// What kept the platform from starting: a plugin Qt did not find (Wayland's
+// is a package of its own), else no display to reach.
+std::string whyNoPlatform() {
+    static const QRegularExpression notFound(
+        QStringLiteral("^Could not find the Qt platform plugin \"([^\"]*)\""));
+    for (const auto& message : held) {
+        if (auto match = notFound.match(message.text); match.hasMatch())
+            return "the window can't open: Qt has no \"" + match.captured(1).toStdString() +
+                   "\" platform plugin here (Wayland's comes in the package qt6-wayland); the "
+                   "headless modes need none: --check, --dump [--offline], --replay FILE";
+    }
+    return noDisplay;
+}
+
 void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", noDisplay);
+        std::fprintf(stderr, "%s\n", whyNoPlatform().c_str());
         std::fflush(stderr);
         _exit(1);
     }

@@ -1,3 +1,4 @@
+#include "rules/List.h"
 #include "rules/Supplies.h"
 
 #include <gtest/gtest.h>
