@@ -1,5 +1,6 @@
 #include "FixContext.h"
 
+#include "Permission.h"
 #include "probes/CupsProbe.h"
 
 #include <algorithm>
@@ -56,22 +57,24 @@ const Queue* named(const std::vector<Queue>& queues, const std::string& name) {
 } // namespace
 
 Context live(std::chrono::milliseconds toolLimit) {
-    return {
-        .run =
-            [toolLimit](const std::string& path, const std::vector<std::string>& arguments,
-                        const std::string& success) {
-                return Tools::run(path, arguments, success, toolLimit);
-            },
-        .jobs = PrinterAnswer::jobs,
-        .setting = PrinterAnswer::setting,
-        .printsWithoutDriver = PrinterAnswer::printsWithoutDriver,
-        .driverFile = PrinterAnswer::driverFile,
-        .keepDriver = KeptDriver::keep,
-        .readKeptDriver = KeptDriver::read,
-        .awaitDriver = awaitDriverSoon,
-        .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
-        .open = [](const std::string& address) { return Workspace::openAndWait(address); },
-    };
+    return Permission::orAsk(
+        {
+            .run =
+                [toolLimit](const std::string& path, const std::vector<std::string>& arguments,
+                            const std::string& success) {
+                    return Tools::run(path, arguments, success, toolLimit);
+                },
+            .jobs = PrinterAnswer::jobs,
+            .setting = PrinterAnswer::setting,
+            .printsWithoutDriver = PrinterAnswer::printsWithoutDriver,
+            .driverFile = PrinterAnswer::driverFile,
+            .keepDriver = KeptDriver::keep,
+            .readKeptDriver = KeptDriver::read,
+            .awaitDriver = awaitDriverSoon,
+            .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
+            .open = [](const std::string& address) { return Workspace::openAndWait(address); },
+        },
+        toolLimit);
 }
 
 Context recorded(const PrinterWorld& world) {

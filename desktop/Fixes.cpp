@@ -117,7 +117,7 @@ bool stillWaits(const Context& context, const std::string& queue, int id,
 Outcome letGo(const Context& context, const std::string& queue,
               bool (*wanted)(const JobListing::Job&), const char* how, const std::string& success) {
     bool released = false;
-    bool refused = false;
+    std::optional<Outcome> refusal;
     for (const auto& job : context.jobs(queue)) {
         if (!wanted(job))
             continue;
@@ -125,9 +125,16 @@ Outcome letGo(const Context& context, const std::string& queue,
         // A job the service moved on by itself meanwhile needs nothing more.
         if (outcome.is<Outcome::Failed>() && stillWaits(context, queue, job.id, wanted))
             return outcome;
-        (outcome.is<Outcome::NotPermitted>() ? refused : released) = true;
+        // The user turned the password question down: the other jobs are not
+        // asked about again.
+        if (outcome.is<Outcome::Cancelled>())
+            return released ? Outcome::success(success) : outcome;
+        if (outcome.is<Outcome::NotPermitted>())
+            refusal = outcome;
+        else
+            released = true;
     }
-    return refused && !released ? Outcome::notPermitted() : Outcome::success(success);
+    return refusal && !released ? *refusal : Outcome::success(success);
 }
 
 Outcome releaseJobs(const Context& context, const std::string& queue) {

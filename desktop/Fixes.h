@@ -16,7 +16,9 @@ namespace tonerwise::Fixes {
 // starts comes from `context`.
 Outcome apply(const Fix& fix, const Context& context);
 
-// On this computer, each tool given `toolLimit`.
+// On this computer, each tool given `toolLimit`; a tool refused for lack of
+// rights is followed by the same change through cups-pk-helper where it can
+// make it (Permission.h), with the same limit.
 Outcome apply(const Fix& fix, std::chrono::milliseconds toolLimit = Tools::timeLimit);
 
 namespace detail {

@@ -26,7 +26,16 @@ struct Outcome {
     };
     // The print system refused: this account may not change printer settings.
     struct NotPermitted {
+        // Only the print tools can make this change, and they cannot ask for
+        // an administrator's password, though the desktop could have asked
+        // for the others.
+        bool onlyByTool = false;
         bool operator==(const NotPermitted&) const = default;
+    };
+    // The user dismissed the question for an administrator's password:
+    // nothing was changed, and nothing went wrong.
+    struct Cancelled {
+        bool operator==(const Cancelled&) const = default;
     };
     // The page the fix is made of did not open: the user gets its address to
     // copy. The reason is raw evidence.
@@ -36,7 +45,7 @@ struct Outcome {
         bool operator==(const Unopened&) const = default;
     };
 
-    std::variant<Success, Failed, NotPermitted, Unopened> result;
+    std::variant<Success, Failed, NotPermitted, Cancelled, Unopened> result;
 
     static Outcome success(std::string message) { return {Success{std::move(message), {}}}; }
     static Outcome success(std::string message, Fix putBack) {
@@ -44,6 +53,8 @@ struct Outcome {
     }
     static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
     static Outcome notPermitted() { return {NotPermitted{}}; }
+    static Outcome onlyByTool() { return {NotPermitted{.onlyByTool = true}}; }
+    static Outcome cancelled() { return {Cancelled{}}; }
     static Outcome unopened(std::string address, std::string reason) {
         return {Unopened{std::move(address), std::move(reason)}};
     }

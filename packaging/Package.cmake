@@ -40,6 +40,10 @@ set(runtime_packages
     xdg-utils
 )
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# A fix the print tools are refused for lack of rights goes through
+# cups-pk-helper, which asks for an administrator's password; without it the
+# program works as before and says who can make the change.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS cups-pk-helper)
 # The Debian forms of the manual and the changelog (CMakeLists.txt).
 set(CPACK_CUSTOM_INSTALL_VARIABLES TONERWISE_DEBIAN=ON)
 include(CPack)

@@ -169,17 +169,19 @@ class Texts {
     }
 
     void add(const std::string& where, const Fixes::Outcome& outcome) {
-        std::visit(Overloaded{
-                       [&](const Fixes::Outcome::Success& s) {
-                           add(where + " message", s.message);
-                           if (s.putBack)
-                               add(where + " put back", *s.putBack);
-                       },
-                       [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
-                       [](const Fixes::Outcome::NotPermitted&) {},
-                       [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
-                   },
-                   outcome.result);
+        std::visit(
+            Overloaded{
+                [&](const Fixes::Outcome::Success& s) {
+                    add(where + " message", s.message);
+                    if (s.putBack)
+                        add(where + " put back", *s.putBack);
+                },
+                [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
+                [](const Fixes::Outcome::NotPermitted&) {},
+                [](const Fixes::Outcome::Cancelled&) {},
+                [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
+            },
+            outcome.result);
     }
 
     void add(const std::string& where, const HelperOutcome& outcome) {

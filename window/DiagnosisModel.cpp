@@ -139,9 +139,14 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
                 failed->reason);
         else
             failedFix(failed->reason);
-    } else {
+    } else if (const auto* refused = outcome.as<Fixes::Outcome::NotPermitted>()) {
         setPermissionProblem(true);
-        setFixResult({.button = pressed, .text = ScreenText::refused(fix)});
+        setFixResult({.button = pressed,
+                      .text = refused->onlyByTool ? ScreenText::refusedWithoutQuestion()
+                                                  : ScreenText::refused(fix)});
+    } else {
+        // The user closed the password question: nothing went wrong either.
+        setFixResult({.button = pressed, .text = ScreenText::unchanged()});
     }
 }
 

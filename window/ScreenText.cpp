@@ -102,6 +102,21 @@ QString refused(const Fix& refused) {
     return QString::fromUtf8(sentence);
 }
 
+QString refusedWithoutQuestion() {
+    // TRANSLATORS: under the button of a fix this account may not make, when
+    // only the print tools could make it and they cannot ask for a password
+    return QString::fromUtf8(
+        Catalogue::tr("I couldn't do that: this account isn't allowed to change printer settings, "
+                      "and this is a change I can't ask for a password for. Whoever set up this "
+                      "computer can."));
+}
+
+QString unchanged() {
+    // TRANSLATORS: under the button of a fix, after the user closed the
+    // question for an administrator's password
+    return QString::fromUtf8(Catalogue::tr("Nothing was changed."));
+}
+
 QString failed(const std::string& reason) {
     // TRANSLATORS: under the button of a fix that failed; {reason} is what the
     // print tool or the page opener said went wrong.

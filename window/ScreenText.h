@@ -26,6 +26,14 @@ QString confirmTitle(const std::optional<Fix>& pending);
 // one whole sentence for each kind of fix.
 QString refused(const Fix& refused);
 
+// What the button of a fix says when this account may not make it, and no
+// password question could help: only a print tool can make that change.
+QString refusedWithoutQuestion();
+
+// What the button of a fix says when the user closed the question for an
+// administrator's password.
+QString unchanged();
+
 // What the button of a fix that failed says, with the runner's reason.
 QString failed(const std::string& reason);
 

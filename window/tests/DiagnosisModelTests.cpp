@@ -167,6 +167,12 @@ class DiagnosisModelTests : public QObject {
             << Fix::resumeQueue("Office") << failed << true << false << none << false << true;
         QTest::newRow("a refusal keeps the message")
             << Fix::cancelJobs("Office") << refused << true << false << before << true << false;
+        QTest::newRow("a dismissed password question changes nothing and says so")
+            << Fix::resumeQueue("Office") << Fixes::Outcome::cancelled() << true << false
+            << before << false << false;
+        QTest::newRow("a refusal no password would mend says so")
+            << Fix::printTestPage("Office") << Fixes::Outcome::onlyByTool() << true << false
+            << before << true << false;
     }
 
     void eachFixPath() {
@@ -213,6 +219,13 @@ class DiagnosisModelTests : public QObject {
             said = {.button = "fix",
                     .text = "That didn't work: cupsenable: not found",
                     .checkAgain = true};
+        else if (outcome.is<Fixes::Outcome::Cancelled>())
+            said = {.button = "fix", .text = "Nothing was changed."};
+        else if (outcome == Fixes::Outcome::onlyByTool())
+            said = {.button = "fix",
+                    .text = "I couldn't do that: this account isn't allowed to change printer "
+                            "settings, and this is a change I can't ask for a password for. "
+                            "Whoever set up this computer can."};
         else if (permissionProblem)
             said = {.button = "fix", .text = ScreenText::refused(fix)};
         QCOMPARE(model->fixResult(), said);

@@ -242,6 +242,9 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         pressBlockingFix};
     all["permission"] = {"examples/paused-queue.json", Fixes::Outcome::notPermitted(),
                          pressBlockingFix};
+    // The password question for the same fix, dismissed.
+    all["nothing-changed"] = {"examples/paused-queue.json", Fixes::Outcome::cancelled(),
+                              pressBlockingFix};
     all["page-unopened"] = {
         "examples/low-ink-brother.json",
         Fixes::Outcome::unopened("https://duckduckgo.com/?q=Brother%20LC3211%20ink%20cartridge",
