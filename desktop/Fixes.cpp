@@ -1,5 +1,6 @@
 #include "Fixes.h"
 
+#include "FirewallFix.h"
 #include "KeptDriver.h"
 #include "NetworkFixes.h"
 #include "PaperFix.h"
@@ -379,6 +380,7 @@ Outcome apply(const Fix& fix, const Context& context) {
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
             [&](const Fix::UsePaper& f) { return usePaper(context, f); },
+            [&](const Fix::AllowDiscovery& f) { return allowDiscovery(context.run, f); },
             [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(context, f); },
             [&](const Fix::RestoreAddress& f) { return restoreAddress(context, f); },
             [&](const Fix::RestoreDriver& f) { return restoreDriver(context, f); },

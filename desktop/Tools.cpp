@@ -108,7 +108,8 @@ Outcome refusalOrFailure(const std::string& errorOutput) {
     if (utf8.hasError())
         text.clear();
     const QString lowered = text.toLower();
-    for (const char* word : {"forbidden", "not authorized", "unauthorized"})
+    // firewall-cmd says "Authorization failed." when polkit refuses.
+    for (const char* word : {"forbidden", "not authorized", "unauthorized", "authorization failed"})
         if (lowered.contains(QLatin1String(word)))
             return Outcome::notPermitted();
     // The status code, never the digits inside a name such as "HP_M401".

@@ -4,8 +4,10 @@
 #include "Daemons.h"
 #include "DeviceProbe.h"
 #include "DiscoveryProbe.h"
+#include "FirewallProbe.h"
 #include "LinkProbe.h"
 #include "PaperProbe.h"
+#include "RouteLookup.h"
 #include "UsbProbe.h"
 #include "rules/AutomaticSetUp.h"
 #include "rules/DeviceURI.h"
@@ -17,6 +19,12 @@
 namespace tonerwise::Probe {
 
 PrinterWorld world(const DiscoveryPolicy& policy) {
+    // The firewall matters only to what a browse sees, so it is asked only
+    // when one runs (no bus is touched otherwise), beside the print service.
+    std::future<std::optional<Firewall>> firewall;
+    if (std::holds_alternative<Allowed>(policy))
+        firewall = std::async(std::launch::async,
+                              [] { return FirewallProbe::read(RouteLookup::internetInterface()); });
     auto printService = CupsProbe::read();
     PrinterWorld world{.link = LinkProbe::read(), .paper = PaperProbe::systemPaper()};
     std::visit(Overloaded{[&](std::vector<Queue>& queues) { world.queues = std::move(queues); },
@@ -51,6 +59,7 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
     world.announced = std::move(survey.announced);
     if (target)
         target->deviceFound = found.get();
+    world.firewall = firewall.get();
     return world;
 }
 

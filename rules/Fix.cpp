@@ -67,6 +67,9 @@ std::string Fix::label() const {
                            ? Catalogue::tr("Use Letter paper")
                            : Catalogue::tr("Use A4 paper");
             },
+            [](const AllowDiscovery&) -> std::string {
+                return Catalogue::tr("Let printers be seen");
+            },
         },
         action);
 }
@@ -77,7 +80,7 @@ bool Fix::isDestructive() const {
 
 bool Fix::asksFirst() const {
     return isDestructive() || is<MakeDefault>() || is<SetUpDriverless>() || is<UseOtherPrinter>() ||
-           is<SetUpPrinter>();
+           is<SetUpPrinter>() || is<AllowDiscovery>();
 }
 
 std::optional<std::string> Fix::reassurance() const {
@@ -123,6 +126,9 @@ std::optional<std::string> Fix::reassurance() const {
     if (is<DeleteQueue>())
         return Catalogue::tr("Nothing happens to your printer \u2014 this only removes the "
                              "duplicate entry on this computer.");
+    if (is<AllowDiscovery>())
+        return Catalogue::tr("Your firewall will let through the messages printers send to say "
+                             "they're there, from now on. Nothing else about it changes.");
     return std::nullopt;
 }
 

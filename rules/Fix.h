@@ -117,11 +117,17 @@ struct Fix {
         bool operator==(const UsePaper&) const = default;
     };
 
+    // Lets multicast DNS into a firewalld zone, now and after a restart.
+    struct AllowDiscovery {
+        std::string zone;
+        bool operator==(const AllowDiscovery&) const = default;
+    };
+
     using Action =
         std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
                      PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
                      AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper,
-                     UseOtherPrinter, RestoreAddress, RestoreDriver>;
+                     AllowDiscovery, UseOtherPrinter, RestoreAddress, RestoreDriver>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -163,6 +169,8 @@ struct Fix {
         return {RestoreDriver{std::move(queue), std::move(file)}};
     }
 
+    static Fix allowDiscovery(std::string zone) { return {AllowDiscovery{std::move(zone)}}; }
+
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(action); }
 
@@ -172,9 +180,9 @@ struct Fix {
     bool isDestructive() const;
     // Whether it changes the set-up in a way looking again cannot undo, so
     // the user is asked first: it throws something away, replaces a driver,
-    // points a queue at another device or sets up a printer as the default.
-    // Putting back what a fix replaced is the answer to that question, so it
-    // does not ask again.
+    // points a queue at another device, sets up a printer as the default or
+    // changes the firewall for good. Putting back what a fix replaced is the
+    // answer to that question, so it does not ask again.
     bool asksFirst() const;
     // Shown with a fix that asks first, naming what changes; absent for
     // every other one.

@@ -1,6 +1,7 @@
 #include "Reachability.h"
 
 #include "AutomaticSetUp.h"
+#include "Firewall.h"
 #include "Overloaded.h"
 #include "Whereabouts.h"
 #include "catalogue/Catalogue.h"
@@ -87,21 +88,6 @@ Finding vpnBlocking() {
         .fix = Fix::lookAgain()};
 }
 
-Finding cannotSeeNetwork() {
-    return {
-        .id = "cannot-see-network",
-        .severity = Severity::blocking,
-        .confidence = Confidence::likely,
-        .glyph = Glyph::network,
-        .headline = Catalogue::tr("I can't see anything on your network"),
-        .detail = Catalogue::tr(
-            "That might be me rather than you \u2014 I may not have been given permission to look "
-            "at what's on your Wi-Fi yet. Worth ruling out before we blame the printer."),
-        .evidence = {"discovery: no services found at all \u2014 cause is ambiguous",
-                     "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"},
-        .fix = Fix::allowLocalNetwork()};
-}
-
 // The network is not on a cable printer's way, so nothing is said about it.
 std::vector<Finding> onCable(const Queue& q, bool unreachable, const Discovery& discovery) {
     if (q.deviceFound == false)
@@ -139,27 +125,28 @@ std::vector<Finding> reachability(const PrinterWorld& world) {
     }
     if (auto at = DeviceURI::endpoint(q->deviceURI); at && q->deviceFound)
         return atAddress(world, *q, *q->deviceFound, *at);
-    return std::visit(Overloaded{
-                          // The queue's own word needs no browse.
-                          [&](const NotChecked& skipped) -> std::vector<Finding> {
-                              std::vector<Finding> found;
-                              if (unreachable)
-                                  found.push_back(
-                                      notAnswering(*q, "discovery not run: " + skipped.reason));
-                              if (skipped.reason != offlineReason)
-                                  found.push_back(discoveryUnavailable(skipped));
-                              return found;
-                          },
-                          // What discovery saw outweighs what the queue says about itself.
-                          [&](const SawOthersNotPrinter& saw) -> std::vector<Finding> {
-                              return {offNetwork(saw, world.link)};
-                          },
-                          [](const SawPrinter&) -> std::vector<Finding> { return {}; },
-                          [&](const SawNothing&) -> std::vector<Finding> {
-                              return {world.link.vpnActive ? vpnBlocking() : cannotSeeNetwork()};
-                          },
-                      },
-                      world.discovery);
+    return std::visit(
+        Overloaded{
+            // The queue's own word needs no browse.
+            [&](const NotChecked& skipped) -> std::vector<Finding> {
+                std::vector<Finding> found;
+                if (unreachable)
+                    found.push_back(notAnswering(*q, "discovery not run: " + skipped.reason));
+                if (skipped.reason != offlineReason)
+                    found.push_back(discoveryUnavailable(skipped));
+                return found;
+            },
+            // What discovery saw outweighs what the queue says about itself.
+            [&](const SawOthersNotPrinter& saw) -> std::vector<Finding> {
+                return {offNetwork(saw, world.link)};
+            },
+            [](const SawPrinter&) -> std::vector<Finding> { return {}; },
+            [&](const SawNothing&) -> std::vector<Finding> {
+                return {world.link.vpnActive ? vpnBlocking()
+                                             : firewall::nothingAnswers(world.firewall)};
+            },
+        },
+        world.discovery);
 }
 
 } // namespace tonerwise::Rules::families

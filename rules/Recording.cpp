@@ -365,6 +365,18 @@ Link decodeLink(const Object& object) {
     return Link{.kind = *kind, .vpnActive = object.boolean("vpnActive")};
 }
 
+std::optional<Firewall> decodeFirewall(const Object& root) {
+    if (!root.optional("firewall"))
+        return std::nullopt;
+    Object object = root.object("firewall");
+    auto kind = firewallKindFromRaw(object.string("kind"));
+    if (!kind)
+        fail(object.at("kind"), "not one of firewalld or ufw");
+    return Firewall{.kind = *kind,
+                    .allowsDiscovery = object.boolean("allowsDiscovery"),
+                    .zone = object.optionalString("zone").value_or("")};
+}
+
 } // namespace
 
 std::optional<std::string> encode(const PrinterWorld& world) {
@@ -393,6 +405,13 @@ std::optional<std::string> encode(const PrinterWorld& world) {
         document["ippUsbRuns"] = *world.ippUsbRuns;
     if (!world.paper.empty())
         document["paper"] = world.paper;
+    if (world.firewall) {
+        json firewall = {{"kind", rawValue(world.firewall->kind)},
+                         {"allowsDiscovery", world.firewall->allowsDiscovery}};
+        if (!world.firewall->zone.empty())
+            firewall["zone"] = world.firewall->zone;
+        document["firewall"] = std::move(firewall);
+    }
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -418,6 +437,7 @@ PrinterWorld decode(std::string_view text) {
         .cupsBrowsedRuns = root.optionalBoolean("cupsBrowsedRuns"),
         .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
         .paper = root.optionalString("paper").value_or(""),
+        .firewall = decodeFirewall(root),
     };
 }
 

@@ -35,6 +35,11 @@ constexpr std::array<std::pair<LinkKind, std::string_view>, 3> linkKindNames{{
     {LinkKind::unknown, "unknown"},
 }};
 
+constexpr std::array<std::pair<FirewallKind, std::string_view>, 2> firewallKindNames{{
+    {FirewallKind::firewalld, "firewalld"},
+    {FirewallKind::ufw, "ufw"},
+}};
+
 template <class Table, class Value> std::string_view nameIn(const Table& table, Value value) {
     for (const auto& [v, name] : table)
         if (v == value)
@@ -64,6 +69,13 @@ std::optional<LinkKind> linkKindFromRaw(std::string_view raw) {
 }
 std::string_view rawValue(LinkKind kind) {
     return nameIn(linkKindNames, kind);
+}
+
+std::optional<FirewallKind> firewallKindFromRaw(std::string_view raw) {
+    return valueIn(firewallKindNames, raw);
+}
+std::string_view rawValue(FirewallKind kind) {
+    return nameIn(firewallKindNames, kind);
 }
 
 StateReason::StateReason(std::string keyword) : raw(std::move(keyword)) {

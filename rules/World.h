@@ -86,6 +86,23 @@ struct Link {
     bool operator==(const Link&) const = default;
 };
 
+// The firewall that decides what reaches this computer from the network.
+enum class FirewallKind { firewalld, ufw };
+
+std::optional<FirewallKind> firewallKindFromRaw(std::string_view raw);
+std::string_view rawValue(FirewallKind kind);
+
+struct Firewall {
+    FirewallKind kind = FirewallKind::firewalld;
+    // Whether it lets in the multicast DNS that printers announce themselves
+    // with (UDP port 5353).
+    bool allowsDiscovery = true;
+    // firewalld's zone for the interface the default route uses; empty for ufw.
+    std::string zone;
+
+    bool operator==(const Firewall&) const = default;
+};
+
 struct Queue {
     std::string name;        // the print service's identifier, used by every command
     std::string displayName; // what the user calls the printer
@@ -154,6 +171,9 @@ struct PrinterWorld {
     // The paper this computer is set to use (/etc/papersize, else the
     // locale's), as an IPP media name; empty when neither says.
     std::string paper;
+    // The firewall that is on (firewalld running, else ufw enabled); absent
+    // when neither is, or when nobody looked.
+    std::optional<Firewall> firewall;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -142,8 +142,9 @@ bool runsATool(const Fix& fix) {
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
            fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
-           fix.is<Fix::UsePaper>() || fix.is<Fix::UseOtherPrinter>() ||
-           fix.is<Fix::RestoreAddress>() || fix.is<Fix::RestoreDriver>();
+           fix.is<Fix::UsePaper>() || fix.is<Fix::AllowDiscovery>() ||
+           fix.is<Fix::UseOtherPrinter>() || fix.is<Fix::RestoreAddress>() ||
+           fix.is<Fix::RestoreDriver>();
 }
 
 // Every text gathered, each with where it came from.
@@ -169,19 +170,18 @@ class Texts {
     }
 
     void add(const std::string& where, const Fixes::Outcome& outcome) {
-        std::visit(
-            Overloaded{
-                [&](const Fixes::Outcome::Success& s) {
-                    add(where + " message", s.message);
-                    if (s.putBack)
-                        add(where + " put back", *s.putBack);
-                },
-                [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
-                [](const Fixes::Outcome::NotPermitted&) {},
-                [](const Fixes::Outcome::Cancelled&) {},
-                [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
-            },
-            outcome.result);
+        std::visit(Overloaded{
+                       [&](const Fixes::Outcome::Success& s) {
+                           add(where + " message", s.message);
+                           if (s.putBack)
+                               add(where + " put back", *s.putBack);
+                       },
+                       [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
+                       [](const Fixes::Outcome::NotPermitted&) {},
+                       [](const Fixes::Outcome::Cancelled&) {},
+                       [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
+                   },
+                   outcome.result);
     }
 
     void add(const std::string& where, const HelperOutcome& outcome) {
@@ -275,13 +275,30 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
     }
     texts.add("report before the check", Support::report(std::nullopt, {}, ""));
 
-    std::set<std::string> expectedKinds{
-        "no-printers",         "paused",        "stuck-jobs",          "not-answering",
-        "printer-off-network", "vpn-blocking",  "cannot-see-network",  "duplicate-",
-        "generic-driver-",     "supplies-low",  "print-service-down",  "discovery-unavailable",
-        "not-accepting",       "driver-failed", "held-jobs",           "needs-password",
-        "not-connected",       "printer-moved", "stopped-after-error", "automatic-queue-broken",
-        "usb-printer-taken",   "wrong-paper",   "same-kind-printer"};
+    std::set<std::string> expectedKinds{"no-printers",
+                                        "paused",
+                                        "stuck-jobs",
+                                        "not-answering",
+                                        "printer-off-network",
+                                        "vpn-blocking",
+                                        "cannot-see-network",
+                                        "duplicate-",
+                                        "generic-driver-",
+                                        "supplies-low",
+                                        "print-service-down",
+                                        "discovery-unavailable",
+                                        "not-accepting",
+                                        "driver-failed",
+                                        "held-jobs",
+                                        "needs-password",
+                                        "not-connected",
+                                        "printer-moved",
+                                        "stopped-after-error",
+                                        "automatic-queue-broken",
+                                        "usb-printer-taken",
+                                        "wrong-paper",
+                                        "firewall-blocks-discovery",
+                                        "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

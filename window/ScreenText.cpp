@@ -36,6 +36,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
     if (const auto* remove = pending->as<Fix::DeleteQueue>())
         return tr("Delete the duplicate listing for \u201c%1\u201d?")
             .arg(ScreenData::fromData(remove->displayName));
+    if (pending->is<Fix::AllowDiscovery>())
+        return tr("Let printers through your firewall?");
     return ScreenData::fromData(pending->label());
 }
 

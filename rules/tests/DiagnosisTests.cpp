@@ -84,6 +84,9 @@ TEST(Fix, WhatAsksFirstAndWhatItSays) {
          "your pages would go to someone else's."},
         // The paper a print dialog offers first; any print dialog changes it.
         {Fix::usePaper("q", "iso_a4_210x297mm"), false, std::nullopt},
+        // The firewall, changed for good.
+        {Fix{Fix::AllowDiscovery{"public"}}, false,
+         Fix{Fix::AllowDiscovery{"public"}}.reassurance()},
         // The answer to an earlier question: putting back what it replaced.
         {Fix::restoreAddress("q", "ipp://192.0.2.99/ipp/print"), false, std::nullopt},
         {Fix::restoreDriver("q", "/k/q.ppd"), false, std::nullopt},

@@ -65,7 +65,7 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
          "cannot-see-network",
          Confidence::likely,
          {"discovery: no services found at all \u2014 cause is ambiguous",
-          "a firewall closed to mDNS or a stopped avahi-daemon also hides every device"}},
+          "no firewall found (firewalld not running, ufw not enabled)"}},
     };
     for (const Case& c : cases) {
         auto found = reachability(c.world);
@@ -80,8 +80,7 @@ TEST(Reachability, DecidesByWhatDiscoverySaw) {
         EXPECT_EQ(found[0].confidence, c.confidence) << c.id;
         EXPECT_EQ(found[0].glyph, Glyph::network);
         EXPECT_EQ(found[0].evidence, c.evidence) << c.id;
-        EXPECT_EQ(found[0].fix, std::string(c.id) == "cannot-see-network" ? Fix::allowLocalNetwork()
-                                                                          : Fix::lookAgain());
+        EXPECT_EQ(found[0].fix, Fix::lookAgain());
         EXPECT_EQ(found[0].alsoFix, std::nullopt);
     }
 }

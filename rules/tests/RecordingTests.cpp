@@ -114,6 +114,7 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("deviceFound"), std::string::npos);
     EXPECT_EQ(text->find("announced"), std::string::npos);
     EXPECT_EQ(text->find("\"paper\""), std::string::npos);
+    EXPECT_EQ(text->find("firewall"), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 
     // A printer whose address is not known writes none.
@@ -148,6 +149,8 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         withQueue([](Queue& q) { q.deviceFound = false; }),
         withQueue([](Queue& q) { q.deviceFound = true; }),
         PrinterWorld{.queues = {officeLaser()}, .paper = "iso_a4_210x297mm"},
+        PrinterWorld{.firewall = Firewall{FirewallKind::firewalld, false, "public"}},
+        PrinterWorld{.firewall = Firewall{FirewallKind::ufw, true, ""}},
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
@@ -278,6 +281,13 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].deviceFound: expected a boolean but found a string"},
              {"/queues/1/paper", 4, "queues[1].paper: expected a string but found a number"},
              {"/paper", true, "paper: expected a string but found a boolean"},
+             {"/firewall", "ufw", "firewall: expected an object but found a string"},
+             {"/firewall", json{{"kind", "iptables"}, {"allowsDiscovery", true}},
+              "firewall.kind: not one of firewalld or ufw"},
+             {"/firewall", json{{"kind", "ufw"}},
+              "firewall.allowsDiscovery: required key is missing"},
+             {"/firewall", json{{"kind", "firewalld"}, {"allowsDiscovery", true}, {"zone", 1}},
+              "firewall.zone: expected a string but found a number"},
              {"/announced", json::object(), "announced: expected an array but found an object"},
              {"/announced", json::array({1}),
               "announced[0]: expected an object but found a number"},

@@ -93,6 +93,11 @@ void writeBusConfiguration(const std::filesystem::path& file, const std::filesys
     <allow own="org.freedesktop.Avahi"/>
     <allow send_destination="org.freedesktop.Avahi"/>
     <allow receive_sender="org.freedesktop.Avahi"/>
+    <allow own="org.fedoraproject.FirewallD1"/>
+    <allow own="org.fedoraproject.FirewallD1.config"/>
+    <allow send_destination="org.fedoraproject.FirewallD1"/>
+    <allow send_destination="org.fedoraproject.FirewallD1.config"/>
+    <allow receive_sender="org.fedoraproject.FirewallD1"/>
   </policy>
 </busconfig>
 )";
