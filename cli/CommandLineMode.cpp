@@ -1,7 +1,7 @@
 #include "CommandLineMode.h"
 
 #include "StandardStreams.h"
-#include "TerminalText.h"
+#include "rules/TerminalText.h"
 #include "Usage.h"
 #include "catalogue/Catalogue.h"
 #include "recordings/RecordingFile.h"
@@ -80,13 +80,14 @@ std::string render(const Diagnosis& diagnosis) {
         }
     }
 
+    // Each line is ours; a line feed inside one came from data.
     std::string text;
     for (const auto& line : lines) {
         if (&line != &lines.front())
             text += '\n';
-        text += line;
+        text += TerminalText::onOneLine(line);
     }
-    return TerminalText::shown(text);
+    return text;
 }
 
 } // namespace tonerwise::CommandLineMode

@@ -10,16 +10,19 @@ namespace tonerwise::Fixes {
 
 namespace {
 
-bool namesDriverlessSetupSoon(const std::string& queue) {
+bool awaitDriverSoon(const std::string& queue, const Context::DriverNow& done,
+                     std::chrono::milliseconds within) {
     using namespace std::chrono;
-    auto deadline = steady_clock::now() + seconds(8);
-    do {
-        auto now = PrinterAnswer::setting(queue);
-        if (now && now->makeAndModel.ends_with(" - IPP Everywhere"))
+    auto deadline = steady_clock::now() + within;
+    for (;;) {
+        auto driver = PrinterAnswer::driverFile(queue);
+        auto setting = PrinterAnswer::setting(queue);
+        if (driver && setting && done(*driver, setting->makeAndModel))
             return true;
+        if (steady_clock::now() >= deadline)
+            return false;
         std::this_thread::sleep_for(milliseconds(200));
-    } while (steady_clock::now() < deadline);
-    return false;
+    }
 }
 
 std::set<std::string> namesOf(const std::vector<Queue>& queues) {
@@ -64,7 +67,10 @@ Context live(std::chrono::milliseconds toolLimit) {
             .jobs = PrinterAnswer::jobs,
             .setting = PrinterAnswer::setting,
             .printsWithoutDriver = PrinterAnswer::printsWithoutDriver,
-            .namesDriverlessSetup = namesDriverlessSetupSoon,
+            .driverFile = PrinterAnswer::driverFile,
+            .keepDriver = KeptDriver::keep,
+            .readKeptDriver = KeptDriver::read,
+            .awaitDriver = awaitDriverSoon,
             .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
             .open = [](const std::string& address) { return Workspace::openAndWait(address); },
         },
@@ -90,7 +96,21 @@ Context recorded(const PrinterWorld& world) {
         // The printer is not there to ask: one at an IPP address answers as
         // one that needs no driver would.
         .printsWithoutDriver = PrinterAnswer::isIppAddress,
-        .namesDriverlessSetup = [](const std::string&) { return true; },
+        // The recording's driver is named by its make-and-model; keeping a
+        // copy of it writes nothing on this computer.
+        .driverFile = [queues =
+                           world.queues](const std::string& name) -> std::optional<std::string> {
+            const Queue* queue = named(queues, name);
+            if (!queue || queue->makeAndModel.empty())
+                return std::nullopt;
+            return "*PPD-Adobe: \"4.3\"\n*NickName: \"" + queue->makeAndModel + "\"\n";
+        },
+        .keepDriver = [](const std::string&, const std::string&) -> KeptDriver::Outcome {
+            return KeptDriver::Kept{KeptDriver::folder() + "/recorded.ppd"};
+        },
+        .readKeptDriver = [](const std::string&) { return std::optional<std::string>(""); },
+        .awaitDriver = [](const std::string&, const Context::DriverNow&,
+                          std::chrono::milliseconds) { return true; },
         .queueNames = [names = namesOf(world.queues)] { return names; },
         .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };

@@ -3,6 +3,7 @@
 // replayed fix never asks this computer's print service.
 #pragma once
 
+#include "KeptDriver.h"
 #include "Outcome.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -28,9 +29,20 @@ struct Context {
     std::function<std::optional<PrinterAnswer::Setting>(const std::string& queue)> setting;
     // Whether the printer at the address prints without a driver of its own.
     std::function<bool(const std::string& deviceURI)> printsWithoutDriver;
-    // Whether the queue, just set up again without a driver, names that
-    // setup (the print service builds it in the background, so this may wait).
-    std::function<bool(const std::string& queue)> namesDriverlessSetup;
+    // The driver (PPD file) the print service serves for the queue now.
+    std::function<std::optional<std::string>(const std::string& queue)> driverFile;
+    // Keeps a copy of a driver before it is replaced, and reads one back.
+    std::function<KeptDriver::Outcome(const std::string& queue, const std::string& text)>
+        keepDriver;
+    std::function<std::optional<std::string>(const std::string& path)> readKeptDriver;
+    // Waits, `within` at most, until `done` holds for the driver the print
+    // service serves for the queue and the make-and-model it reports (it
+    // builds a new driver in the background); whether it came to hold.
+    using DriverNow =
+        std::function<bool(const std::string& driver, const std::string& makeAndModel)>;
+    std::function<bool(const std::string& queue, const DriverNow& done,
+                       std::chrono::milliseconds within)>
+        awaitDriver;
     // The names of every queue there is.
     std::function<std::set<std::string>()> queueNames;
     // Opens a page, a settings page or a message for the user.

@@ -1,6 +1,7 @@
 #include "Fixes.h"
 
 #include "FirewallFix.h"
+#include "KeptDriver.h"
 #include "NetworkFixes.h"
 #include "PaperFix.h"
 #include "TestPage.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace tonerwise::Fixes {
@@ -144,32 +146,20 @@ Outcome releaseJobs(const Context& context, const std::string& queue) {
         Catalogue::tr("It's printing now."));
 }
 
-Outcome setUpDriverless(const Context& context, const std::string& queue) {
-    if (auto refused = refuseOptionLike(lpadmin, queue))
-        return *refused;
-    auto setting = context.setting(queue);
-    if (!setting || !context.printsWithoutDriver(setting->deviceURI)) {
-        std::string makeAndModel = setting ? setting->makeAndModel : "";
-        return findDriver(context, Fix::FindDriver{Maker::identify(makeAndModel),
-                                                   Rules::driverQuery(makeAndModel)});
-    }
-    const std::string success =
-        Catalogue::tr("It's set up again. I'll send your waiting pages now.");
-    constexpr int attempts = 3;
-    bool done = false;
-    for (int attempt = 0; attempt < attempts && !done; ++attempt) {
-        Outcome outcome = context.run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
-        if (!outcome.is<Outcome::Success>())
-            return outcome;
-        // The print service builds the new setup in the background and, now
-        // and then, keeps the old driver: the setup counts only once the
-        // queue names the new one.
-        done = context.namesDriverlessSetup(queue);
-    }
-    if (!done)
-        return Outcome::failed(queue + ": still set up with its old driver after " +
-                               std::to_string(attempts) + " runs of lpadmin -m everywhere");
-    // A job the old driver stopped stays stopped until it is started afresh.
+// The name a driver file gives itself ("*NickName:"), or empty.
+std::string nickName(const std::string& driver) {
+    constexpr std::string_view key = "*NickName:";
+    auto at = driver.find(key);
+    if (at == std::string::npos)
+        return {};
+    auto end = driver.find_first_of("\r\n", at);
+    return driver.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
+}
+
+// Jobs the old driver stopped stay stopped until started afresh; held ones
+// are let go too.
+Outcome sendWhatWaited(const Context& context, const std::string& queue,
+                       const std::string& success) {
     Outcome restarted = letGo(
         context, queue,
         [](const JobListing::Job& job) {
@@ -180,6 +170,146 @@ Outcome setUpDriverless(const Context& context, const std::string& queue) {
         return restarted;
     return letGo(
         context, queue, [](const JobListing::Job& job) { return job.isHeld(); }, "resume", success);
+}
+
+// What the print service serves counts, not the make-and-model it reports:
+// after a change of driver it may go on reporting the old one for good.
+constexpr std::chrono::seconds servedWithin{20};
+// Long enough for the print service to take a new driver up when it does.
+constexpr std::chrono::seconds takenUpWithin{4};
+
+// The old driver is kept before anything changes, and the replacement runs
+// once: a second run would overwrite the print service's own backup of it.
+Outcome setUpDriverless(const Context& context, const std::string& queue) {
+    if (auto refused = refuseOptionLike(lpadmin, queue))
+        return *refused;
+    auto setting = context.setting(queue);
+    if (!setting || !context.printsWithoutDriver(setting->deviceURI)) {
+        std::string makeAndModel = setting ? setting->makeAndModel : "";
+        return findDriver(context, Fix::FindDriver{Maker::identify(makeAndModel),
+                                                   Rules::driverQuery(makeAndModel)});
+    }
+    auto old = context.driverFile(queue);
+    if (!old)
+        return Outcome::failed(queue +
+                               ": the print service served no driver file to keep, so it was "
+                               "left as it is");
+    auto kept = context.keepDriver(queue, *old);
+    if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&kept))
+        return Outcome::failed(unkept->reason);
+    const std::string keptPath = std::get<KeptDriver::Kept>(kept).path;
+    const std::string success =
+        Catalogue::tr("It's set up again. I'll send your waiting pages now.");
+    Outcome outcome = context.run(lpadmin, {"-p", queue, "-m", "everywhere", "-E"}, success);
+    if (!outcome.is<Outcome::Success>())
+        return outcome;
+    // The print service builds the new driver in the background.
+    bool served = context.awaitDriver(
+        queue,
+        [](const std::string& driver, const std::string&) {
+            return nickName(driver).find("IPP Everywhere") != std::string::npos;
+        },
+        servedWithin);
+    if (!served)
+        return Outcome::failed(queue +
+                               ": still served its old driver after lpadmin -m everywhere; the "
+                               "old one is kept in " +
+                               keptPath);
+    // Now and then it writes the new driver but goes on running the old one,
+    // whose make-and-model it keeps reporting: handing it the driver it
+    // serves makes it take the driver up.
+    const std::string oldModel = setting->makeAndModel;
+    auto takenUp = [&] {
+        return oldModel.ends_with(" - IPP Everywhere") ||
+               context.awaitDriver(
+                   queue,
+                   [&](const std::string&, const std::string& makeAndModel) {
+                       return makeAndModel != oldModel;
+                   },
+                   takenUpWithin);
+    };
+    if (!takenUp()) {
+        auto built = context.driverFile(queue);
+        auto scratch = built
+                           ? context.keepDriver(queue + "-built-in", *built)
+                           : KeptDriver::Outcome(KeptDriver::Unkept{queue + ": no driver served"});
+        if (const auto* unkept = std::get_if<KeptDriver::Unkept>(&scratch))
+            return Outcome::failed(unkept->reason + "; the old driver is kept in " + keptPath);
+        const std::string builtPath = std::get<KeptDriver::Kept>(scratch).path;
+        Outcome loaded = context.run(lpadmin, {"-p", queue, "-P", builtPath}, success);
+        std::error_code ignored;
+        std::filesystem::remove(builtPath, ignored);
+        if (!loaded.is<Outcome::Success>())
+            return loaded;
+        if (!takenUp())
+            return Outcome::failed(queue + ": still runs its old driver; the old one is kept in " +
+                                   keptPath);
+    }
+    Outcome sent = sendWhatWaited(context, queue, success);
+    if (!sent.is<Outcome::Success>())
+        return sent;
+    return Outcome::success(success, Fix::restoreDriver(queue, keptPath));
+}
+
+Outcome restoreDriver(const Context& context, const Fix::RestoreDriver& fix) {
+    if (auto refused = refuseOptionLike(lpadmin, fix.queue))
+        return *refused;
+    auto kept = fix.file.starts_with('/') ? context.readKeptDriver(fix.file) : std::nullopt;
+    if (!kept)
+        return Outcome::failed(fix.file + ": the kept printer software could not be read");
+    const std::string success = Catalogue::tr("The old printer software is back.");
+    Outcome outcome = context.run(lpadmin, {"-p", fix.queue, "-P", fix.file}, success);
+    if (!outcome.is<Outcome::Success>())
+        return outcome;
+    const std::string wanted = nickName(*kept);
+    if (!context.awaitDriver(
+            fix.queue,
+            [&](const std::string& driver, const std::string&) {
+                return nickName(driver) == wanted;
+            },
+            servedWithin))
+        return Outcome::failed(fix.queue + ": not serving " + fix.file + " after lpadmin -P");
+    return outcome;
+}
+
+// The address the queue prints to now, kept so that the fix can be undone.
+std::optional<std::string> currentAddress(const Context& context, const std::string& queue) {
+    auto setting = context.setting(queue);
+    if (!setting || setting->deviceURI.empty())
+        return std::nullopt;
+    return setting->deviceURI;
+}
+
+Outcome pointAt(const Context& context, const std::string& queue, const std::string& uri,
+                const std::string& success, const std::optional<std::string>& old) {
+    if (auto refused = refuseNetworkURI(uri))
+        return *refused;
+    Outcome outcome = runOnQueue(context, lpadmin, queue, {"-p", queue, "-v", uri}, success);
+    if (!outcome.is<Outcome::Success>() || !old)
+        return outcome;
+    return Outcome::success(success, Fix::restoreAddress(queue, *old));
+}
+
+Outcome useOtherPrinter(const Context& context, const Fix::UseOtherPrinter& fix) {
+    auto old = currentAddress(context, fix.queue);
+    if (!old)
+        return Outcome::failed(fix.queue +
+                               ": its address could not be read to keep, so it was left as it is");
+    // TRANSLATORS: after a queue was pointed at another printer; {printer} is
+    // that printer's announced name, {address} where the user's printer was.
+    return pointAt(context, fix.queue, fix.uri,
+                   Catalogue::fill(Catalogue::tr("Your printing goes to {printer} now. I've kept "
+                                                 "the old address, {address}, in case you want it "
+                                                 "back."),
+                                   {{"printer", fix.printerName}, {"address", fix.oldAddress}}),
+                   old);
+}
+
+Outcome restoreAddress(const Context& context, const Fix::RestoreAddress& fix) {
+    if (fix.uri.empty() || fix.uri.starts_with('-'))
+        return Outcome::failed(fix.uri + ": not passed to " + lpadmin + ", not an address");
+    return runOnQueue(context, lpadmin, fix.queue, {"-p", fix.queue, "-v", fix.uri},
+                      Catalogue::tr("It's back at its old address."));
 }
 
 } // namespace
@@ -244,14 +374,16 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::SetUpDriverless& f) { return setUpDriverless(context, f.queue); },
             [&](const Fix::ReleaseJobs& f) { return releaseJobs(context, f.queue); },
             [&](const Fix::UseAddress& f) {
-                if (auto refused = refuseNetworkURI(f.uri))
-                    return *refused;
-                return runOnQueue(context, lpadmin, f.queue, {"-p", f.queue, "-v", f.uri},
-                                  Catalogue::tr("Found it. Try printing again."));
+                return pointAt(context, f.queue, f.uri,
+                               Catalogue::tr("Found it. Try printing again."),
+                               currentAddress(context, f.queue));
             },
             [&](const Fix::SetUpPrinter& f) { return setUpPrinter(context, f); },
             [&](const Fix::UsePaper& f) { return usePaper(context, f); },
             [&](const Fix::AllowDiscovery& f) { return allowDiscovery(context.run, f); },
+            [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(context, f); },
+            [&](const Fix::RestoreAddress& f) { return restoreAddress(context, f); },
+            [&](const Fix::RestoreDriver& f) { return restoreDriver(context, f); },
         },
         fix.action);
 }

@@ -46,8 +46,6 @@ std::optional<Outcome> refuseNetworkURI(const std::string& uri) {
 Outcome setUpPrinter(const Context& context, const Fix::SetUpPrinter& fix) {
     if (auto refused = refuseNetworkURI(fix.uri))
         return *refused;
-    if (fix.name.empty() || hasControlCharacter(fix.name))
-        return Outcome::failed(fix.name + ": not made into a queue name, not a printer's name");
     std::string queue = detail::queueNameFor(fix.name, context.queueNames());
     Outcome added =
         context.run(lpadmin, {"-p", queue, "-E", "-v", fix.uri, "-m", "everywhere"}, "");
@@ -64,7 +62,8 @@ std::string queueNameFor(const std::string& name, const std::set<std::string>& t
         auto byte = static_cast<unsigned char>(name[i]);
         if (std::isalnum(byte) && byte < 0x80) {
             base += name[i];
-        } else if (byte == '-' || byte == '_') {
+        } else if ((byte == '-' && !base.empty()) || byte == '_') {
+            // A leading "-" would make the name read as an option.
             base += name[i];
         } else {
             base += '_';
@@ -73,6 +72,8 @@ std::string queueNameFor(const std::string& name, const std::set<std::string>& t
                 ++i;
         }
     }
+    if (base.empty())
+        base = "Printer";
     std::set<std::string> folded;
     for (const auto& one : taken)
         folded.insert(lowered(one));

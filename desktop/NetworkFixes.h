@@ -23,7 +23,8 @@ Outcome setUpPrinter(const Context& context, const Fix::SetUpPrinter& fix);
 namespace detail {
 
 // The name with every character but letters, digits, "-" and "_" turned into
-// "_", and "_2", "_3"… added while it is taken (letter case ignored, as the
+// "_" (a "-" first too, so it never reads as an option; "Printer" for an empty
+// name), and "_2", "_3"… added while it is taken (letter case ignored, as the
 // print service does).
 std::string queueNameFor(const std::string& name, const std::set<std::string>& taken);
 

@@ -1,7 +1,10 @@
 // What carrying out a fix came to, in one plain outcome.
 #pragma once
 
+#include "rules/Fix.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -9,9 +12,11 @@
 namespace tonerwise::Fixes {
 
 struct Outcome {
-    // Carried out; the message (possibly empty) is shown to the user.
+    // Carried out; the message (possibly empty) is shown to the user, with
+    // the fix that puts back what this one replaced, when there is one.
     struct Success {
         std::string message;
+        std::optional<Fix> putBack;
         bool operator==(const Success&) const = default;
     };
     // Did not work; the reason is raw evidence.
@@ -42,7 +47,10 @@ struct Outcome {
 
     std::variant<Success, Failed, NotPermitted, Cancelled, Unopened> result;
 
-    static Outcome success(std::string message) { return {Success{std::move(message)}}; }
+    static Outcome success(std::string message) { return {Success{std::move(message), {}}}; }
+    static Outcome success(std::string message, Fix putBack) {
+        return {Success{std::move(message), std::move(putBack)}};
+    }
     static Outcome failed(std::string reason) { return {Failed{std::move(reason)}}; }
     static Outcome notPermitted() { return {NotPermitted{}}; }
     static Outcome onlyByTool() { return {NotPermitted{.onlyByTool = true}}; }

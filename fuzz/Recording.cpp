@@ -5,9 +5,9 @@
 
 #include "Require.h"
 #include "cli/CommandLineMode.h"
-#include "cli/TerminalText.h"
 #include "desktop/Support.h"
 #include "rules/Rules.h"
+#include "rules/TerminalText.h"
 
 #include <cstdint>
 #include <string_view>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::string> evidence;
     for (const auto& finding : diagnosis.all()) {
-        require(rendered.find(TerminalText::shown(finding.headline)) != std::string::npos,
+        require(rendered.find(TerminalText::onOneLine(finding.headline)) != std::string::npos,
                 "every finding's headline is rendered");
         evidence.insert(evidence.end(), finding.evidence.begin(), finding.evidence.end());
     }

@@ -47,15 +47,21 @@ bool connectsBefore(const addrinfo& address, Clock::time_point end) {
     return open;
 }
 
-bool lookUpAndConnect(const DeviceURI::Endpoint& at, Clock::time_point end) {
+std::optional<bool> lookUpAndConnect(const DeviceURI::Endpoint& at, Clock::time_point end) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (getaddrinfo(at.host.c_str(), std::to_string(at.port).c_str(), &hints, &found) != 0)
+    int looked = getaddrinfo(at.host.c_str(), std::to_string(at.port).c_str(), &hints, &found);
+    if (looked == EAI_AGAIN)
+        return std::nullopt;
+    if (looked != 0)
         return false;
     std::unique_ptr<addrinfo, AddressList> list(found);
+    // The lookup took all the time there was: no connection was tried.
+    if (Clock::now() >= end)
+        return std::nullopt;
     for (const addrinfo* one = found; one && Clock::now() < end; one = one->ai_next)
         if (connectsBefore(*one, end))
             return true;
@@ -64,11 +70,13 @@ bool lookUpAndConnect(const DeviceURI::Endpoint& at, Clock::time_point end) {
 
 } // namespace
 
-bool answers(const DeviceURI::Endpoint& at, std::chrono::milliseconds limit) {
+std::optional<bool> answers(const DeviceURI::Endpoint& at, std::chrono::milliseconds limit) {
     auto end = Clock::now() + limit;
-    // The name lookup cannot be given a time limit of its own.
-    auto opened = Abandonable::run([at, end] { return lookUpAndConnect(at, end); }, end);
-    return opened.value_or(false);
+    // The name lookup cannot be given a time limit of its own; a connection
+    // attempt ends by itself at `end`, so only a lookup that hangs is left.
+    auto opened = Abandonable::run([at, end] { return lookUpAndConnect(at, end); },
+                                   end + std::chrono::milliseconds(250));
+    return opened.value_or(std::nullopt);
 }
 
 } // namespace tonerwise::AddressProbe

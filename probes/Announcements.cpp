@@ -50,6 +50,22 @@ std::string domainOf(const std::string& domain) {
     return end == std::string::npos ? "local" : domain.substr(0, end + 1);
 }
 
+// A name is resolved once per interface and protocol it is found on: the
+// IPv4 address reads best, else the first one.
+std::string addressOf(const std::vector<ServiceBrowser::Resolved>& services,
+                      const ServiceBrowser::Resolved& chosen) {
+    std::string first;
+    for (const auto& one : services) {
+        if (one.name != chosen.name || one.type != chosen.type || one.address.empty())
+            continue;
+        if (one.address.find(':') == std::string::npos)
+            return one.address;
+        if (first.empty())
+            first = one.address;
+    }
+    return first;
+}
+
 } // namespace
 
 std::string dnssdURI(const std::string& name, const std::string& type, const std::string& domain,
@@ -79,7 +95,8 @@ std::vector<Announced> printers(const std::vector<ServiceBrowser::Resolved>& ser
                        .uuid = uuid,
                        .uri = dnssdURI(name, service->type, service->domain, uuid),
                        .driverless = printsWithoutDriver(service->txt),
-                       .onThisComputer = onThisComputer.contains(name)});
+                       .onThisComputer = onThisComputer.contains(name),
+                       .address = addressOf(services, *service)});
     }
     return out;
 }

@@ -16,8 +16,9 @@ inline const std::set<std::string> ippTypes{"_ipp._tcp", "_ipps._tcp"};
 // One entry per service name, in name order: its TXT "ty" and "UUID", the
 // dnssd:// URI the print service itself uses (the _ipp._tcp service's when
 // the name announces both), and whether it prints without a driver (TXT
-// "pdl" names image/urf or image/pwg-raster, or "URF" is present), and
-// whether any of its services was found at a loopback address.
+// "pdl" names image/urf or image/pwg-raster, or "URF" is present), whether
+// any of its services was found at a loopback address, and the address it
+// resolved to (an IPv4 one first).
 std::vector<Announced> printers(const std::vector<ServiceBrowser::Resolved>& services);
 
 // dnssd://NAME.TYPE.DOMAIN/ with "?uuid=UUID" when one is known, the name

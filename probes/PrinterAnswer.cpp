@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cups/cups.h>
 #include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tonerwise::PrinterAnswer {
 
@@ -77,7 +80,47 @@ std::optional<Setting> askService(const std::string& queue) {
     return found;
 }
 
+// The PPD follows the answer's attributes; cupsDoIORequest writes it to a
+// file, here one in memory that goes with the descriptor.
+std::optional<std::string> askDriverFile(const std::string& queue) {
+    cupsSetPasswordCB2(noPassword, nullptr);
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                connectMilliseconds, nullptr);
+    if (!http)
+        return std::nullopt;
+    char uri[1024];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue.c_str());
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PPD);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    int file = memfd_create("tonerwise-driver", MFD_CLOEXEC);
+    if (file < 0) {
+        ippDelete(request);
+        httpClose(http);
+        return std::nullopt;
+    }
+    ipp_t* response = cupsDoIORequest(http, request, "/", -1, file);
+    bool served = response && ippGetStatusCode(response) == IPP_STATUS_OK;
+    ippDelete(response);
+    httpClose(http);
+    std::optional<std::string> text;
+    struct stat size {};
+    if (served && fstat(file, &size) == 0 && size.st_size > 0 &&
+        std::size_t(size.st_size) <= largestDriverFile) {
+        std::string read(std::size_t(size.st_size), '\0');
+        if (pread(file, read.data(), read.size(), 0) == size.st_size)
+            text = std::move(read);
+    }
+    close(file);
+    return text;
+}
+
 } // namespace
+
+std::optional<std::string> driverFile(const std::string& queue) {
+    return Abandonable::run([queue] { return askDriverFile(queue); }, deadline())
+        .value_or(std::nullopt);
+}
 
 bool isIppAddress(std::string_view uri) {
     if (uri.starts_with("ipp://") || uri.starts_with("ipps://"))

@@ -22,6 +22,12 @@ struct Setting {
 // or cannot be asked.
 std::optional<Setting> setting(const std::string& queue);
 
+// The driver (PPD file) the print service serves for the queue now, asked for
+// with CUPS-Get-PPD; none for a queue without one, one larger than
+// `largestDriverFile`, or when the service cannot be asked.
+inline constexpr std::size_t largestDriverFile = 16 * 1024 * 1024;
+std::optional<std::string> driverFile(const std::string& queue);
+
 // The queue's jobs not yet completed; none when the service cannot be asked.
 std::vector<JobListing::Job> jobs(const std::string& queue);
 

@@ -54,6 +54,9 @@ void keepResolved(AvahiServiceResolver*, AvahiIfIndex, AvahiProtocol, AvahiResol
     if (event != AVAHI_RESOLVER_FOUND || !name || !type || !domain)
         return;
     Resolved one{.name = name, .type = type, .domain = domain, .loopback = isLoopback(address)};
+    char numeric[AVAHI_ADDRESS_STR_MAX] = "";
+    if (address && avahi_address_snprint(numeric, sizeof numeric, address))
+        one.address = numeric;
     for (AvahiStringList* item = txt; item; item = avahi_string_list_get_next(item))
         one.txt.emplace_back(reinterpret_cast<const char*>(avahi_string_list_get_text(item)),
                              avahi_string_list_get_size(item));

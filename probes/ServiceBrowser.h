@@ -18,6 +18,7 @@ struct Resolved {
     std::string domain;
     std::vector<std::string> txt; // "key=value" strings, as announced
     bool loopback = false;        // resolved to a loopback address: on this computer
+    std::string address;          // the numeric address it resolved to
     bool operator==(const Resolved&) const = default;
 };
 

@@ -51,6 +51,17 @@ std::string Fix::label() const {
                 // network gives itself.
                 return Catalogue::fill(Catalogue::tr("Set up {name}"), {{"name", f.name}});
             },
+            [](const UseOtherPrinter& f) -> std::string {
+                // TRANSLATORS: a button; {printer} is the name another printer announces.
+                return Catalogue::fill(Catalogue::tr("Print to {printer} instead"),
+                                       {{"printer", f.printerName}});
+            },
+            [](const RestoreAddress&) -> std::string {
+                return Catalogue::tr("Put the old address back");
+            },
+            [](const RestoreDriver&) -> std::string {
+                return Catalogue::tr("Put the old software back");
+            },
             [](const UsePaper& f) -> std::string {
                 return Rules::paperSize(f.media) == Rules::PaperSize::letter
                            ? Catalogue::tr("Use Letter paper")
@@ -68,10 +79,47 @@ bool Fix::isDestructive() const {
 }
 
 bool Fix::asksFirst() const {
-    return isDestructive() || is<AllowDiscovery>();
+    return isDestructive() || is<MakeDefault>() || is<SetUpDriverless>() || is<UseOtherPrinter>() ||
+           is<SetUpPrinter>() || is<AllowDiscovery>();
 }
 
 std::optional<std::string> Fix::reassurance() const {
+    using Catalogue::fill;
+    using Catalogue::tr;
+    if (const auto* other = as<UseOtherPrinter>()) {
+        if (other->printerAddress.empty())
+            // TRANSLATORS: asked before a queue is pointed at another printer of
+            // the same model; {printer} is that printer's announced name, {queue}
+            // the user's printer, {queueAddress} where it was.
+            return fill(tr("Print to {printer} instead of {queue} (at {queueAddress})? If it isn't "
+                           "your printer, your pages would go to someone else's."),
+                        {{"printer", other->printerName},
+                         {"queue", other->displayName},
+                         {"queueAddress", other->oldAddress}});
+        // TRANSLATORS: as above; {printerAddress} is where the other printer is.
+        return fill(tr("Print to {printer} (at {printerAddress}) instead of {queue} (at "
+                       "{queueAddress})? If it isn't your printer, your pages would go to someone "
+                       "else's."),
+                    {{"printer", other->printerName},
+                     {"printerAddress", other->printerAddress},
+                     {"queue", other->displayName},
+                     {"queueAddress", other->oldAddress}});
+    }
+    if (is<SetUpDriverless>())
+        return tr("This replaces the printer software on this computer with the one built in. "
+                  "Paper size and two-sided printing start from the printer's own settings.");
+    if (const auto* set = as<SetUpPrinter>())
+        // TRANSLATORS: asked before a printer found on the network is set up;
+        // {printer} is the name it announces.
+        return fill(tr("This sets up {printer} on this computer and sends your printing to it. If "
+                       "it isn't your printer, your pages would go to someone else's."),
+                    {{"printer", set->name}});
+    if (const auto* chosen = as<MakeDefault>())
+        // TRANSLATORS: asked before another printer becomes the one printing
+        // goes to; {printer} is its name.
+        return fill(tr("From now on your printing goes to {printer}. The other listing stays as it "
+                       "is."),
+                    {{"printer", chosen->displayName}});
     if (is<CancelJobs>())
         return Catalogue::tr(
             "This throws away what was waiting to print. You can print it again afterwards.");

@@ -86,6 +86,29 @@ struct Fix {
         std::string uri;
         bool operator==(const SetUpPrinter&) const = default;
     };
+    // Points a queue at another printer that only claims to be of the same
+    // kind: it may be someone else's, so both are named when asking.
+    struct UseOtherPrinter {
+        std::string queue;
+        std::string displayName;
+        std::string oldAddress;     // the host the queue prints to now
+        std::string printerName;    // announced: data, not proof
+        std::string printerAddress; // where it was resolved; empty when unknown
+        std::string uri;
+        bool operator==(const UseOtherPrinter&) const = default;
+    };
+    // Puts back the device URI a fix replaced.
+    struct RestoreAddress {
+        std::string queue;
+        std::string uri;
+        bool operator==(const RestoreAddress&) const = default;
+    };
+    // Puts back the driver (PPD file) a fix kept before replacing it.
+    struct RestoreDriver {
+        std::string queue;
+        std::string file;
+        bool operator==(const RestoreDriver&) const = default;
+    };
 
     // Sets the paper a queue prints on unless told otherwise.
     struct UsePaper {
@@ -100,10 +123,11 @@ struct Fix {
         bool operator==(const AllowDiscovery&) const = default;
     };
 
-    using Action = std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges,
-                                FindDriver, PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate,
-                                AllowLocalNetwork, AcceptJobs, SetUpDriverless, ReleaseJobs,
-                                UseAddress, SetUpPrinter, UsePaper, AllowDiscovery>;
+    using Action =
+        std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
+                     PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
+                     AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper,
+                     AllowDiscovery, UseOtherPrinter, RestoreAddress, RestoreDriver>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -138,6 +162,12 @@ struct Fix {
     static Fix usePaper(std::string queue, std::string media) {
         return {UsePaper{std::move(queue), std::move(media)}};
     }
+    static Fix restoreAddress(std::string queue, std::string uri) {
+        return {RestoreAddress{std::move(queue), std::move(uri)}};
+    }
+    static Fix restoreDriver(std::string queue, std::string file) {
+        return {RestoreDriver{std::move(queue), std::move(file)}};
+    }
 
     static Fix allowDiscovery(std::string zone) { return {AllowDiscovery{std::move(zone)}}; }
 
@@ -146,12 +176,16 @@ struct Fix {
 
     // The button text.
     std::string label() const;
-    // Whether carrying it out throws something away (asks for confirmation first).
+    // Whether carrying it out throws something away (never the inviting button).
     bool isDestructive() const;
-    // Whether the user is asked before it runs: a destructive fix, and one
-    // that changes this computer's set-up for good (the firewall).
+    // Whether it changes the set-up in a way looking again cannot undo, so
+    // the user is asked first: it throws something away, replaces a driver,
+    // points a queue at another device, sets up a printer as the default or
+    // changes the firewall for good. Putting back what a fix replaced is the
+    // answer to that question, so it does not ask again.
     bool asksFirst() const;
-    // Shown before a fix that asks first; absent for every other one.
+    // Shown with a fix that asks first, naming what changes; absent for
+    // every other one.
     std::optional<std::string> reassurance() const;
 
     bool operator==(const Fix&) const = default;

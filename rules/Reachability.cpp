@@ -104,8 +104,9 @@ std::vector<Finding> atAddress(const PrinterWorld& world, const Queue& q, bool a
                                const DeviceURI::Endpoint& at) {
     if (answered)
         return {};
-    if (const Announced* moved = whereabouts::movedTo(world, q))
-        return {whereabouts::printerMoved(q, at, *moved)};
+    if (auto moved = whereabouts::movedTo(world, q); moved.printer)
+        return {moved.sameUUID ? whereabouts::printerMoved(q, at, *moved.printer)
+                               : whereabouts::sameKindPrinter(q, at, *moved.printer)};
     return {notAnswering(q, whereabouts::nothingAnswers(q, at))};
 }
 

@@ -77,6 +77,8 @@ json encodeAnnounced(const Announced& printer) {
                 {"driverless", printer.driverless}};
     if (printer.onThisComputer)
         out["onThisComputer"] = true;
+    if (!printer.address.empty())
+        out["address"] = printer.address;
     return out;
 }
 
@@ -329,6 +331,7 @@ Announced decodeAnnounced(const Object& object) {
         .uri = object.string("uri"),
         .driverless = object.boolean("driverless"),
         .onThisComputer = object.optionalBoolean("onThisComputer").value_or(false),
+        .address = object.optionalString("address").value_or(""),
     };
 }
 

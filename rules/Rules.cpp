@@ -40,7 +40,7 @@ Diagnosis noPrinters(const PrinterWorld& world) {
     std::vector<Fix> setUps;
     for (const Announced& printer : world.announced) {
         finding.evidence.push_back(whereabouts::announcedLine(printer));
-        if (printer.driverless)
+        if (printer.driverless && !printer.name.empty())
             setUps.push_back(Fix::setUpPrinter(printer.name, printer.uri));
     }
     if (!setUps.empty()) {

@@ -44,16 +44,20 @@ std::string announcedLine(const Announced& printer) {
     return "announced: " + printer.name + " (" + printer.makeAndModel + ")";
 }
 
-const Announced* movedTo(const PrinterWorld& world, const Queue& queue) {
+Match movedTo(const PrinterWorld& world, const Queue& queue) {
     std::vector<const Announced*> found;
-    if (auto uuid = DeviceURI::parameter(queue.deviceURI, "uuid"); uuid && !uuid->empty())
+    auto uuid = DeviceURI::parameter(queue.deviceURI, "uuid");
+    bool knownUUID = uuid && !uuid->empty();
+    if (knownUUID)
         found =
             matching(world, [&](const Announced& p) { return lowered(p.uuid) == lowered(*uuid); });
-    if (found.empty())
+    else
         found = matching(world, [&](const Announced& p) {
             return sameModel(queue.makeAndModel, p.makeAndModel);
         });
-    return found.size() == 1 ? found.front() : nullptr;
+    if (found.size() != 1)
+        return {};
+    return {.printer = found.front(), .sameUUID = knownUUID};
 }
 
 std::string nothingAnswers(const Queue& queue, const DeviceURI::Endpoint& at) {
@@ -85,6 +89,32 @@ Finding printerMoved(const Queue& queue, const DeviceURI::Endpoint& at, const An
                 "happens when the router is restarted. I can point this computer at it again."),
             .evidence = {nothingAnswers(queue, at), announcedLine(printer)},
             .fix = Fix::useAddress(queue.name, printer.uri)};
+}
+
+Finding sameKindPrinter(const Queue& queue, const DeviceURI::Endpoint& at,
+                        const Announced& printer) {
+    using Catalogue::fill;
+    using Catalogue::tr;
+    const std::string& name = queue.displayName.empty() ? queue.name : queue.displayName;
+    return {.id = "same-kind-printer",
+            .severity = Severity::blocking,
+            .confidence = Confidence::possible,
+            .glyph = Glyph::network,
+            .headline = tr("Your printer isn't answering, but one of the same kind is"),
+            // TRANSLATORS: {printer} is the name another printer announces on the network.
+            .detail = fill(tr("Nothing answers where this computer was told to find your printer. "
+                              "{printer} on your network is the same model — it may be yours at a "
+                              "new address, or someone else's."),
+                           {{"printer", printer.name}}),
+            .evidence = {nothingAnswers(queue, at), announcedLine(printer),
+                         queue.name + ": no UUID known for its printer, matched on make and model "
+                                      "only"},
+            .fix = Fix{Fix::UseOtherPrinter{.queue = queue.name,
+                                            .displayName = name,
+                                            .oldAddress = at.host,
+                                            .printerName = printer.name,
+                                            .printerAddress = printer.address,
+                                            .uri = printer.uri}}};
 }
 
 } // namespace tonerwise::Rules::whereabouts

@@ -149,6 +149,7 @@ struct Announced {
     // Announced by this computer itself, at a loopback address: ipp-usb offers
     // the USB printers it holds this way.
     bool onThisComputer = false;
+    std::string address; // the numeric address it resolved to; empty when unknown
     bool operator==(const Announced&) const = default;
 };
 

@@ -216,9 +216,17 @@ TEST(AutomaticSetUpLive, AUsbPrinterIppUsbHoldsIsReachedThroughIt) {
     // The fix points the queue at ipp-usb's announcement.
     cups.useInThisProcess();
     std::string route = world["announced"][0]["uri"];
-    EXPECT_EQ(Fixes::apply(Fix::useAddress("Study", route)),
-              Fixes::Outcome::success("Found it. Try printing again."));
+    const std::string cable = lpstat(cups, {"-v", "Study"});
+    auto moved = Fixes::apply(Fix::useAddress("Study", route));
+    ASSERT_TRUE(moved.is<Fixes::Outcome::Success>()) << ::testing::PrintToString(moved);
+    EXPECT_EQ(moved.as<Fixes::Outcome::Success>()->message, "Found it. Try printing again.");
     EXPECT_EQ(lpstat(cups, {"-v", "Study"}), "device for Study: " + route + "\n");
+    // The cable's address is kept, to put back.
+    const auto& putBack = moved.as<Fixes::Outcome::Success>()->putBack;
+    ASSERT_TRUE(putBack);
+    const auto* back = putBack->as<Fix::RestoreAddress>();
+    ASSERT_TRUE(back);
+    EXPECT_EQ("device for Study: " + back->uri + "\n", cable);
     fs::remove_all(folder);
 }
 

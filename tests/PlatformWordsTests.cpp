@@ -142,7 +142,9 @@ bool runsATool(const Fix& fix) {
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
            fix.is<Fix::AcceptJobs>() || fix.is<Fix::SetUpDriverless>() ||
            fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
-           fix.is<Fix::UsePaper>() || fix.is<Fix::AllowDiscovery>();
+           fix.is<Fix::UsePaper>() || fix.is<Fix::AllowDiscovery>() ||
+           fix.is<Fix::UseOtherPrinter>() || fix.is<Fix::RestoreAddress>() ||
+           fix.is<Fix::RestoreDriver>();
 }
 
 // Every text gathered, each with where it came from.
@@ -168,15 +170,18 @@ class Texts {
     }
 
     void add(const std::string& where, const Fixes::Outcome& outcome) {
-        std::visit(
-            Overloaded{
-                [&](const Fixes::Outcome::Success& s) { add(where + " message", s.message); },
-                [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
-                [](const Fixes::Outcome::NotPermitted&) {},
-                [](const Fixes::Outcome::Cancelled&) {},
-                [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
-            },
-            outcome.result);
+        std::visit(Overloaded{
+                       [&](const Fixes::Outcome::Success& s) {
+                           add(where + " message", s.message);
+                           if (s.putBack)
+                               add(where + " put back", *s.putBack);
+                       },
+                       [&](const Fixes::Outcome::Failed& f) { add(where + " reason", f.reason); },
+                       [](const Fixes::Outcome::NotPermitted&) {},
+                       [](const Fixes::Outcome::Cancelled&) {},
+                       [&](const Fixes::Outcome::Unopened& u) { add(where + " reason", u.reason); },
+                   },
+                   outcome.result);
     }
 
     void add(const std::string& where, const HelperOutcome& outcome) {
@@ -292,7 +297,8 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
                                         "automatic-queue-broken",
                                         "usb-printer-taken",
                                         "wrong-paper",
-                                        "firewall-blocks-discovery"};
+                                        "firewall-blocks-discovery",
+                                        "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";
 

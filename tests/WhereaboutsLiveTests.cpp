@@ -4,6 +4,8 @@
 // here, and a private cupsd. Every packet stays inside those namespaces or on
 // loopback.
 #include "desktop/Fixes.h"
+#include "rules/Recording.h"
+#include "rules/Rules.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/LiveRun.h"
@@ -195,27 +197,74 @@ TEST(WhereaboutsLive, APrinterAtAnAddressAnswersStopsAndMoves) {
                           {"ty=Acme Laser 100", "UUID=4f6e3b2a-0000-4000-8000-0000000000a1",
                            "pdl=image/pwg-raster"}}});
     ASSERT_EQ(published, std::vector<std::string>{"Office Laser"}) << "the old one is still there";
-    const std::string announcedURI =
-        "dnssd://Office%20Laser._ipp._tcp.local/?uuid=4f6e3b2a-0000-4000-8000-0000000000a1";
+    const std::string uuid = "4f6e3b2a-0000-4000-8000-0000000000a1";
+    const std::string announcedURI = "dnssd://Office%20Laser._ipp._tcp.local/?uuid=" + uuid;
+    // Only the same make and model: perhaps a colleague's printer of the same
+    // kind. Pointing the queue at it asks first, and the old address is kept.
     for (const auto& uri : uris) {
         auto cups = officeAt(uri);
         auto environment = combined({cups->environment(), network.environment()});
         auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
-        EXPECT_NE(check.out.find("Your printer has moved to a new address"), std::string::npos)
+        if (uri.starts_with("ipp:"))
+            EXPECT_NE(check.out.find("Your printer isn't answering, but one of the same kind is"),
+                      std::string::npos)
+                << check.out;
+        EXPECT_EQ(check.out.find("moved"), std::string::npos) << check.out;
+        EXPECT_NE(check.out.find("[ Print to Office Laser instead ]"), std::string::npos)
             << check.out;
-        EXPECT_NE(check.out.find("[ Find it at its new address ]"), std::string::npos);
+
+        auto dump = dumpUntil(network.networkNamespace(), environment,
+                              [](const nlohmann::json& d) { return d.contains("announced"); });
+        ASSERT_EQ(dump["announced"].size(), 1u) << dump.dump(2);
+        const std::string address = dump["announced"][0].value("address", "");
+        EXPECT_FALSE(address.empty()) << dump.dump(2);
+        // cupsd stops a queue whose backend it lacks: that one blocks first.
+        auto all = Rules::diagnose(Recording::decode(dump.dump())).all();
+        auto similar = std::find_if(all.begin(), all.end(),
+                                    [](const Finding& f) { return f.id == "same-kind-printer"; });
+        ASSERT_TRUE(similar != all.end() && similar->fix);
+        const Fix ask = *similar->fix;
+        EXPECT_TRUE(ask.asksFirst());
+        EXPECT_EQ(ask.reassurance(), "Print to Office Laser (at " + address +
+                                         ") instead of Office Laser (at " + printerAddress +
+                                         ")? If it isn't your printer, your pages would go to "
+                                         "someone else's.");
 
         cups->useInThisProcess();
-        EXPECT_EQ(Fixes::apply(Fix::useAddress("Office", announcedURI)),
-                  Fixes::Outcome::success("Found it. Try printing again."));
+        auto outcome = Fixes::apply(ask);
+        EXPECT_EQ(outcome, Fixes::Outcome::success(
+                               "Your printing goes to Office Laser now. I've kept the old "
+                               "address, " +
+                                   std::string(printerAddress) + ", in case you want it back.",
+                               Fix::restoreAddress("Office", uri)));
         EXPECT_EQ(lpstat(*cups, {"-v", "Office"}), "device for Office: " + announcedURI + "\n");
+        ASSERT_TRUE(outcome.is<Fixes::Outcome::Success>());
+        if (!uri.starts_with("ipp:")) // this cupsd has no socket backend to take it back
+            continue;
+        EXPECT_EQ(Fixes::apply(*outcome.as<Fixes::Outcome::Success>()->putBack),
+                  Fixes::Outcome::success("It's back at its old address."));
+        EXPECT_EQ(lpstat(*cups, {"-v", "Office"}), "device for Office: " + uri + "\n");
     }
+    // The queue's own printer, by the UUID its address carries: one press.
+    const std::string own = uris[0] + "?uuid=" + uuid;
+    auto cups = officeAt(own);
+    auto environment = combined({cups->environment(), network.environment()});
+    auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
+    EXPECT_NE(check.out.find("Your printer has moved to a new address"), std::string::npos)
+        << check.out;
+    EXPECT_NE(check.out.find("[ Find it at its new address ]"), std::string::npos);
+    cups->useInThisProcess();
+    EXPECT_EQ(Fixes::apply(Fix::useAddress("Office", announcedURI)),
+              Fixes::Outcome::success("Found it. Try printing again.",
+                                      Fix::restoreAddress("Office", own)));
+    EXPECT_EQ(lpstat(*cups, {"-v", "Office"}), "device for Office: " + announcedURI + "\n");
+    cups.reset();
 
     // Nothing announced and nothing answering: the printer is asleep or off.
     network.killDaemon();
-    CupsServer cups({{.name = "Office", .deviceURI = uris[0], .isDefault = true}});
-    auto environment = combined({cups.environment(), network.environment()});
-    auto check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
+    CupsServer silent({{.name = "Office", .deviceURI = uris[0], .isDefault = true}});
+    environment = combined({silent.environment(), network.environment()});
+    check = tonerwiseInside(network.networkNamespace(), {"--check"}, environment);
     EXPECT_NE(check.out.find("Your printer isn't answering"), std::string::npos) << check.out;
 }
 

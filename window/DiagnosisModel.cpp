@@ -18,6 +18,8 @@ namespace tonerwise {
 
 namespace {
 
+const QString putBackButton = QStringLiteral("putBack");
+
 std::string tr(const char* text) {
     return QCoreApplication::translate("DiagnosisModel", text).toStdString();
 }
@@ -71,6 +73,9 @@ DiagnosisModel::DiagnosisModel(Services services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {}
 
 QCoro::Task<> DiagnosisModel::checkNow() {
+    // What the fix changes would be half seen; it looks again once it worked.
+    if (!fixRunning_.isEmpty())
+        co_return;
     // What a fix's button said belongs to the diagnosis it was pressed on.
     setFixResult({});
     setPhase(Checking{});
@@ -120,10 +125,12 @@ QCoro::Task<> DiagnosisModel::performNow(Fix fix, QString button) {
         co_return;
     }
     if (const auto* success = outcome.as<Fixes::Outcome::Success>()) {
-        setLastAction(success->message);
+        setLastAction(success->message, success->putBack);
         co_await checkNow();
     } else if (const auto* failed = outcome.as<Fixes::Outcome::Failed>()) {
-        setLastAction(std::nullopt);
+        // A put-back that failed leaves its button, to try again.
+        if (pressed != putBackButton)
+            setLastAction(std::nullopt);
         // The finding and its button stay, so the user can try again or look
         // again; only with nothing on screen does the failure take a card.
         if (diagnosis())
@@ -181,6 +188,11 @@ void DiagnosisModel::press(int finding, ScreenAction::Kind kind) {
     } else {
         perform(*fix, button);
     }
+}
+
+void DiagnosisModel::putBack() {
+    if (lastPutBack_ && fixRunning_.isEmpty())
+        perform(*lastPutBack_, putBackButton);
 }
 
 void DiagnosisModel::sayItIsOn() {
@@ -243,7 +255,7 @@ DiagnosisModel::Shown DiagnosisModel::shownOfPhase() const {
         next.allEvidence.push_back(QString::fromStdString(*failure_));
     for (const auto& finding : shown->all()) {
         for (const auto& line : finding.evidence)
-            next.allEvidence.push_back(QString::fromStdString(line));
+            next.allEvidence.push_back(ScreenData::fromData(line));
     }
     return next;
 }
@@ -265,7 +277,11 @@ void DiagnosisModel::showPhase() {
 }
 
 QString DiagnosisModel::actionMessage() const {
-    return QString::fromStdString(lastAction_.value_or(""));
+    return ScreenData::fromData(lastAction_.value_or(""));
+}
+
+QString DiagnosisModel::putBackLabel() const {
+    return lastPutBack_ ? ScreenData::fromData(lastPutBack_->label()) : QString();
 }
 
 QString DiagnosisModel::confirmTitle() const {
@@ -273,14 +289,14 @@ QString DiagnosisModel::confirmTitle() const {
 }
 
 QString DiagnosisModel::confirmLabel() const {
-    return pendingDestructiveFix_ ? QString::fromStdString(pendingDestructiveFix_->label())
+    return pendingDestructiveFix_ ? ScreenData::fromData(pendingDestructiveFix_->label())
                                   : QString();
 }
 
 QString DiagnosisModel::confirmMessage() const {
     auto reassurance =
         pendingDestructiveFix_ ? pendingDestructiveFix_->reassurance() : std::nullopt;
-    return QString::fromStdString(reassurance.value_or(""));
+    return ScreenData::fromData(reassurance.value_or(""));
 }
 
 const Diagnosis* DiagnosisModel::diagnosis() const {
@@ -298,8 +314,9 @@ void DiagnosisModel::setPhase(Phase phase) {
     showPhase();
 }
 
-void DiagnosisModel::setLastAction(std::optional<std::string> message) {
-    if (changed(lastAction_, std::move(message)))
+void DiagnosisModel::setLastAction(std::optional<std::string> message, std::optional<Fix> putBack) {
+    bool movedOn = changed(lastAction_, std::move(message));
+    if (changed(lastPutBack_, std::move(putBack)) || movedOn)
         emit lastActionChanged();
 }
 

@@ -38,6 +38,9 @@ class DiagnosisModel : public QObject {
 
     // The message of the last fix that worked; empty when there is none to show.
     Q_PROPERTY(QString actionMessage READ actionMessage NOTIFY lastActionChanged)
+    // The button beside that message that puts back what the fix replaced;
+    // empty when there is nothing to put back.
+    Q_PROPERTY(QString putBackLabel READ putBackLabel NOTIFY lastActionChanged)
     Q_PROPERTY(bool permissionProblem READ permissionProblem NOTIFY permissionProblemChanged)
     // The address of the page the last fix could not open, for the user to
     // copy; empty when there is none.
@@ -58,7 +61,7 @@ class DiagnosisModel : public QObject {
     Q_PROPERTY(bool stuckStartsAtHelpers READ stuckStartsAtHelpers WRITE setStuckStartsAtHelpers
                    NOTIFY stuckStartsAtHelpersChanged)
 
-    // The destructive fix waiting for the user's word, as the dialog asks it.
+    // The fix waiting for the user's word, as the dialog asks it.
     Q_PROPERTY(bool confirming READ confirming NOTIFY pendingDestructiveFixChanged)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY pendingDestructiveFixChanged)
     Q_PROPERTY(QString confirmLabel READ confirmLabel NOTIFY pendingDestructiveFixChanged)
@@ -83,10 +86,12 @@ class DiagnosisModel : public QObject {
     // The same as a value of its own, for whoever keeps it past the next check.
     std::optional<Diagnosis> copyOfDiagnosis() const;
     const std::optional<std::string>& lastAction() const { return lastAction_; }
+    const std::optional<Fix>& lastPutBack() const { return lastPutBack_; }
     const std::optional<Fix>& pendingDestructiveFix() const { return pendingDestructiveFix_; }
     void setPendingDestructiveFix(std::optional<Fix> fix);
 
-    // Probes and diagnoses. The coroutine forms are for callers that wait;
+    // Probes and diagnoses; nothing while a fix runs (the fix looks again
+    // when it has worked). The coroutine forms are for callers that wait;
     // check() and perform() start them once the caller has returned.
     QCoro::Task<> checkNow();
     // `button` names the button that asked for the fix, as fixRunning does.
@@ -96,8 +101,10 @@ class DiagnosisModel : public QObject {
 
     // The screen's buttons. `finding` is a finding's position (its place in
     // Diagnosis::all()), `kind` one of its actions. A fix that throws something
-    // away waits for confirm().
+    // away or changes the set-up (Fix::asksFirst) waits for confirm().
     Q_INVOKABLE void press(int finding, tonerwise::ScreenAction::Kind kind);
+    // Runs the last fix's put-back fix, under the button "putBack".
+    Q_INVOKABLE void putBack();
     Q_INVOKABLE void sayItIsOn();
     Q_INVOKABLE void printTestPage();
     Q_INVOKABLE void confirm();
@@ -119,6 +126,7 @@ class DiagnosisModel : public QObject {
     const QString& secondFooterLabel() const { return shown_.secondFooterLabel; }
     const QStringList& allEvidence() const { return shown_.allEvidence; }
     QString actionMessage() const;
+    QString putBackLabel() const;
     bool permissionProblem() const { return permissionProblem_; }
     const QString& unopenedAddress() const { return unopenedAddress_; }
     const ScreenFixResult& fixResult() const { return fixResult_; }
@@ -174,7 +182,7 @@ class DiagnosisModel : public QObject {
     void showPhase();
 
     void setPhase(Phase phase);
-    void setLastAction(std::optional<std::string> message);
+    void setLastAction(std::optional<std::string> message, std::optional<Fix> putBack = {});
     void setPermissionProblem(bool value);
     void setUnopenedAddress(QString address);
     void setFixRunning(QString button);
@@ -186,6 +194,7 @@ class DiagnosisModel : public QObject {
     Services services_;
     Phase phase_ = Checking{};
     std::optional<std::string> lastAction_;
+    std::optional<Fix> lastPutBack_;
     bool permissionProblem_ = false;
     QString unopenedAddress_;
     ScreenFixResult fixResult_;

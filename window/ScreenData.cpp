@@ -3,6 +3,7 @@
 #include "MarkerColour.h"
 #include "ScreenText.h"
 #include "rules/Supplies.h"
+#include "rules/TerminalText.h"
 
 #include <QCoreApplication>
 #include <QMetaEnum>
@@ -14,7 +15,7 @@ namespace tonerwise::ScreenData {
 namespace {
 
 QString text(const std::string& s) {
-    return QString::fromStdString(s);
+    return fromData(s);
 }
 
 // Guidance is read, not pressed. Looking again is the footer's job, except
@@ -49,6 +50,10 @@ QList<ScreenAction> actions(const Finding& finding, int position, bool blocking,
 }
 
 } // namespace
+
+QString fromData(const std::string& text) {
+    return QString::fromStdString(TerminalText::onOneLine(text));
+}
 
 ScreenStatus status(const Status& status) {
     return {

@@ -126,6 +126,11 @@ struct ScreenFixResult {
 
 namespace ScreenData {
 
+// Text that holds data (a name, a model, a message) for the screen: control
+// characters, the line feed among them, shown as U+FFFD, as the terminal
+// shows them.
+QString fromData(const std::string& text);
+
 ScreenStatus status(const Status& status);
 
 // The finding at `position` in Diagnosis::all(). `itsOnPressed`: the user has

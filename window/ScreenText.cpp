@@ -1,5 +1,6 @@
 #include "ScreenText.h"
 
+#include "ScreenData.h"
 #include "catalogue/Catalogue.h"
 #include "rules/Overloaded.h"
 
@@ -34,10 +35,10 @@ QString confirmTitle(const std::optional<Fix>& pending) {
         return tr("Throw away everything waiting to print?");
     if (const auto* remove = pending->as<Fix::DeleteQueue>())
         return tr("Delete the duplicate listing for \u201c%1\u201d?")
-            .arg(QString::fromStdString(remove->displayName));
+            .arg(ScreenData::fromData(remove->displayName));
     if (pending->is<Fix::AllowDiscovery>())
         return tr("Let printers through your firewall?");
-    return QString::fromStdString(pending->label());
+    return ScreenData::fromData(pending->label());
 }
 
 QString refused(const Fix& refused) {
@@ -121,7 +122,7 @@ QString unchanged() {
 QString failed(const std::string& reason) {
     // TRANSLATORS: under the button of a fix that failed; {reason} is what the
     // print tool or the page opener said went wrong.
-    return QString::fromStdString(
+    return ScreenData::fromData(
         Catalogue::fill(Catalogue::tr("That didn't work: {reason}"), {{"reason", reason}}));
 }
 

@@ -1,5 +1,5 @@
 #include "cli/CommandLineMode.h"
-#include "cli/TerminalText.h"
+#include "rules/TerminalText.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,8 @@ TEST(TerminalText, ControlCharactersAreShownAsReplacements) {
              {"", ""},
          })
         EXPECT_EQ(TerminalText::shown(text), shown) << ::testing::PrintToString(text);
+    EXPECT_EQ(TerminalText::onOneLine("two\nlines\r\nEsc\x1b\u0085"),
+              "two\ufffdlines\ufffd\ufffdEsc\ufffd\ufffd");
 }
 
 TEST(TerminalText, TheRenderingShowsNoControlCharacter) {
@@ -43,8 +45,18 @@ TEST(TerminalText, TheRenderingShowsNoControlCharacter) {
                    .fix = Fix::resumeQueue("\x1b[8m")};
     EXPECT_EQ(CommandLineMode::render(Diagnosis({}, jammed, {})),
               "\ufffd]0;owned\ufffd\ufffd[2JOffice is jammed\n"
-              "  Look\ufffdinside.\nThen close it.\n"
+              "  Look\ufffdinside.\ufffdThen close it.\n"
               "  [ Start printing again ]");
+
+    // A name that would write lines of its own, as a fix's button.
+    Finding setUp{.id = "no-printers",
+                  .severity = Severity::blocking,
+                  .headline = "There's no printer set up yet",
+                  .fix = Fix::setUpPrinter(
+                      "Office\nYour printer is working.\n  [ Print a test page ]", "ipp://x/")};
+    EXPECT_EQ(CommandLineMode::render(Diagnosis({}, setUp, {})),
+              "There's no printer set up yet\n"
+              "  [ Set up Office\ufffdYour printer is working.\ufffd  [ Print a test page ] ]");
 }
 
 } // namespace

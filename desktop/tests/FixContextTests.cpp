@@ -1,4 +1,5 @@
 #include "desktop/Fixes.h"
+#include "desktop/KeptDriver.h"
 #include "desktop/Workspace.h"
 #include "desktop/tests/ToolRecorder.h"
 #include "tests/support/OutcomePrinting.h"
@@ -43,7 +44,8 @@ TEST(RecordedContext, FixesActOnTheRecordingsQueuesAndJobs) {
                {"/usr/bin/lp", {"-i", "3", "-H", "restart"}},
                {"/usr/bin/lp", {"-i", "1", "-H", "resume"}},
                {"/usr/bin/lp", {"-i", "2", "-H", "resume"}}},
-              Outcome::success(driverless)},
+              Outcome::success(driverless, Fix::restoreDriver("Office", KeptDriver::folder() +
+                                                                            "/recorded.ppd"))},
              {Fix::setUpPrinter("Office", "ipp://192.0.2.9/ipp/print"),
               {{"/usr/sbin/lpadmin",
                 {"-p", "Office_2", "-E", "-v", "ipp://192.0.2.9/ipp/print", "-m", "everywhere"}},

@@ -29,9 +29,16 @@ TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
               "It's set up. Try printing again."},
              {Fix::setUpPrinter("-x B\u00fcro (2nd floor)", "ipps://192.0.2.7/ipp/print"),
               {{"/usr/sbin/lpadmin",
-                {"-p", "-x_B_ro__2nd_floor_", "-E", "-v", "ipps://192.0.2.7/ipp/print", "-m",
+                {"-p", "_x_B_ro__2nd_floor_", "-E", "-v", "ipps://192.0.2.7/ipp/print", "-m",
                  "everywhere"}},
-               {"/usr/sbin/lpadmin", {"-d", "-x_B_ro__2nd_floor_"}}},
+               {"/usr/sbin/lpadmin", {"-d", "_x_B_ro__2nd_floor_"}}},
+              "It's set up. Try printing again."},
+             // A name the fix cleans is no reason to refuse it.
+             {Fix::setUpPrinter("Office\nYour printer is working.", "ipp://192.0.2.7/"),
+              {{"/usr/sbin/lpadmin",
+                {"-p", "Office_Your_printer_is_working_", "-E", "-v", "ipp://192.0.2.7/", "-m",
+                 "everywhere"}},
+               {"/usr/sbin/lpadmin", {"-d", "Office_Your_printer_is_working_"}}},
               "It's set up. Try printing again."},
          }) {
         Tools tools;
@@ -66,13 +73,6 @@ TEST(NetworkFixes, RefuseWhatIsNotAPrintersAddress) {
             EXPECT_TRUE(tools.calls.empty()) << uri;
         }
     }
-    for (const std::string& name :
-         std::vector<std::string>{"", "Office\nLaser", std::string("Nul\0x", 5)}) {
-        Tools tools;
-        EXPECT_TRUE(Fixes::apply(Fix::setUpPrinter(name, "ipp://192.0.2.7/"), tools.context())
-                        .is<Outcome::Failed>());
-        EXPECT_TRUE(tools.calls.empty());
-    }
     Tools tools;
     EXPECT_TRUE(Fixes::apply(Fix::useAddress("-x", "ipp://192.0.2.7/"), tools.context())
                     .is<Outcome::Failed>());
@@ -92,6 +92,13 @@ TEST(NetworkFixes, QueueNamesKeepClearOfTakenOnes) {
              {"Caf\u00e9 \U0001F5A8", {}, "Caf___"},
              {"a-b_c.d@e", {}, "a-b_c_d_e"},
              {std::string(200, 'x'), {}, std::string(120, 'x')},
+             // Never an option, never empty.
+             {"-d", {}, "_d"},
+             {"--help", {}, "_-help"},
+             {"-", {}, "_"},
+             {"", {}, "Printer"},
+             {"", {"printer"}, "Printer_2"},
+             {std::string("Nul\0x", 5), {}, "Nul_x"},
          })
         EXPECT_EQ(detail::queueNameFor(name, taken), queue) << name;
 }

@@ -280,7 +280,9 @@ TEST_F(Permission, ARefusedFixGoesThroughTheHelperAsPolkitDecides) {
          {},
          PolkitRule::allow,
          std::nullopt,
-         Outcome::success("Found it. Try printing again."),
+         // The address it had is kept, to put back.
+         Outcome::success("Found it. Try printing again.",
+                          Fix::restoreAddress("Office", "file:///dev/null")),
          {"-v", "Office"},
          "ipp://192.0.2.7/ipp/print",
          0},

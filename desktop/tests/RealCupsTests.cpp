@@ -1,6 +1,7 @@
 #include "desktop/Fixes.h"
 #include "desktop/Workspace.h"
 #include "probes/CupsProbe.h"
+#include "probes/PrinterAnswer.h"
 #include "recordings/WholeFile.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/IppPrinter.h"
@@ -215,16 +216,40 @@ TEST_F(RealCups, SetUpDriverlessReplacesAFailingDriverAndPrintsWhatWaited) {
     };
     ASSERT_TRUE(waitFor([] { return look("Office")->failedJobs == 1; }));
 
-    EXPECT_EQ(apply(Fix::setUpDriverless("Office")),
-              Outcome::success("It's set up again. I'll send your waiting pages now."));
+    // The maker's driver is kept in the user's data folder before anything
+    // changes, and offered back.
+    const auto data = cups->folder() / "data";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    auto ppd = cups->folder() / "etc/ppd/Office.ppd";
+    const std::string maker = WholeFile::read(ppd).value();
+    auto outcome = apply(Fix::setUpDriverless("Office"));
+    ASSERT_TRUE(outcome.is<Outcome::Success>()) << ::testing::PrintToString(outcome);
+    const auto* done = outcome.as<Outcome::Success>();
+    EXPECT_EQ(done->message, "It's set up again. I'll send your waiting pages now.");
+    ASSERT_TRUE(done->putBack && done->putBack->is<Fix::RestoreDriver>());
+    const auto& back = *done->putBack->as<Fix::RestoreDriver>();
+    EXPECT_EQ(back.queue, "Office");
+    EXPECT_EQ(fs::path(back.file).parent_path(), data / "tonerwise/printer-software");
+    EXPECT_EQ(WholeFile::read(back.file), maker);
+    EXPECT_EQ(fs::status(back.file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    auto served = PrinterAnswer::driverFile("Office");
+    ASSERT_TRUE(served);
+    EXPECT_NE(served->find("IPP Everywhere"), std::string::npos);
+
     fs::remove_all(folder);
     auto now = look("Office");
-    EXPECT_TRUE(now->makeAndModel.ends_with(" - IPP Everywhere")) << now->makeAndModel;
     EXPECT_EQ(now->deviceURI, printer.uri());
     EXPECT_TRUE(now->acceptingJobs);
     EXPECT_NE(now->state, QueueState::stopped);
     EXPECT_TRUE(waitFor([&] { return printer.printed() == 1; }));
     EXPECT_TRUE(waitFor([] { return look("Office")->pendingJobs == 0; }));
+
+    // And back: the maker's driver is served again.
+    EXPECT_EQ(apply(*done->putBack), Outcome::success("The old printer software is back."));
+    served = PrinterAnswer::driverFile("Office");
+    ASSERT_TRUE(served);
+    EXPECT_NE(served->find("*NickName: \"Acme Laser\""), std::string::npos) << *served;
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 // Without an IPP printer behind it there is nothing to set up without a

@@ -6,10 +6,16 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tonerwise {
@@ -142,17 +148,61 @@ class Listener {
 TEST(AddressProbe, AnswersWhenAConnectionOpens) {
     Listener listener;
     DeviceURI::Endpoint at{"127.0.0.1", listener.port()};
-    EXPECT_TRUE(AddressProbe::answers(at));
+    EXPECT_EQ(AddressProbe::answers(at), true);
     EXPECT_EQ(DeviceProbe::found("socket://127.0.0.1:" + std::to_string(listener.port()), "/"),
               true);
     listener.stop();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(AddressProbe::answers(at));
+    EXPECT_EQ(AddressProbe::answers(at), false);
     EXPECT_EQ(DeviceProbe::found("ipp://127.0.0.1:" + std::to_string(at.port) + "/ipp/print", "/"),
               false);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms) << "a refusal is an answer at once";
     EXPECT_EQ(DeviceProbe::found("dnssd://Office._ipp._tcp.local/", "/"), std::nullopt);
     EXPECT_EQ(DeviceProbe::found("ipp://localhost:631/printers/x", "/"), std::nullopt);
+}
+
+// In a child with a network and mounts of its own, where the only name
+// server is a socket on its own loopback that never answers: the printer's
+// name cannot be looked up, so nothing is known about it, which is not the
+// same as nothing answering. The child's exit status is the verdict: 0 when
+// the probe said "not checked" in time.
+int lookUpWithASilentNameServer(const fs::path& folder) {
+    pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            std::system("ip link set lo up") != 0)
+            ::_exit(10);
+        int silent = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{
+            .sin_family = AF_INET, .sin_port = htons(53), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        if (silent < 0 || ::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+            ::_exit(11);
+        const auto resolv = folder / "resolv.conf";
+        const auto nsswitch = folder / "nsswitch.conf";
+        std::ofstream(resolv) << "nameserver 127.0.0.1\noptions timeout:10 attempts:1\n";
+        std::ofstream(nsswitch) << "hosts: dns\n";
+        if (::mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nsswitch.c_str(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(12);
+        auto start = std::chrono::steady_clock::now();
+        auto answered = AddressProbe::answers({"printer.example", 631}, 1000ms);
+        bool inTime = std::chrono::steady_clock::now() - start < 3s;
+        auto found = DeviceProbe::found("ipp://printer.example/ipp/print", "/");
+        ::_exit(!inTime ? 3 : answered == std::nullopt && found == std::nullopt ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(AddressProbe, ALookupThatNeverAnswersIsNotChecked) {
+    auto folder = harness::makeTemporaryFolder("silent-dns-XXXXXX");
+    EXPECT_EQ(lookUpWithASilentNameServer(folder), 0);
+    fs::remove_all(folder);
 }
 
 TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
@@ -161,15 +211,21 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
         {"Office Laser",
          "_ipps._tcp",
          "local",
-         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"}},
+         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         false,
+         "192.0.2.9"},
         {"Office Laser",
          "_ipp._tcp",
          "local",
-         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"}},
+         {"txtvers=1", "ty=Acme Laser 100", "UUID=0a1b-22", "pdl=application/pdf,image/urf"},
+         false,
+         "fe80::1"},
         {"Office Laser",
          "_ipp._tcp",
          "local", // again, on another interface
-         {"ty=Acme Laser 100", "UUID=0a1b-22"}},
+         {"ty=Acme Laser 100", "UUID=0a1b-22"},
+         false,
+         "192.0.2.7"},
         {"Büro (2)", "_ipps._tcp", "local.", {"ty=Acme Jet", "pdl=image/PWG-Raster"}},
         {"Airy", "_ipp._tcp", "local", {"URF=W8,SRGB24", "pdl=application/pdf", "uuid=x"}},
         {"Old", "_ipp._tcp", "local", {"ty=Acme Old", "pdl=application/postscript,image/urfx"}},
@@ -181,7 +237,7 @@ TEST(Announcements, ListsEachIppPrinterOnceInNameOrder) {
             {"Airy", "", "x", "dnssd://Airy._ipp._tcp.local/?uuid=x", true},
             {"Büro (2)", "Acme Jet", "", "dnssd://B%C3%BCro%20%282%29._ipps._tcp.local/", true},
             {"Office Laser", "Acme Laser 100", "0a1b-22",
-             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true},
+             "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, false, "192.0.2.7"},
             {"Old", "Acme Old", "", "dnssd://Old._ipp._tcp.local/", false},
         }));
 }

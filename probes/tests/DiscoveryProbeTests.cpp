@@ -110,9 +110,9 @@ TEST(DiscoveryProbe, ResolvesTheIppPrintersItSees) {
     EXPECT_EQ(survey.announced,
               (std::vector<Announced>{
                   {"Büro Jet", "Acme Jet 5", "", "dnssd://B%C3%BCro%20Jet._ipps._tcp.local/", false,
-                   true},
+                   true, "127.0.0.1"},
                   {"Office Laser", "Acme Laser 100", "0a1b-22",
-                   "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, true},
+                   "dnssd://Office%20Laser._ipp._tcp.local/?uuid=0a1b-22", true, true, "127.0.0.1"},
               }));
 }
 

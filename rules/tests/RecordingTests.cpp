@@ -116,6 +116,12 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("\"paper\""), std::string::npos);
     EXPECT_EQ(text->find("firewall"), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
+
+    // A printer whose address is not known writes none.
+    world.announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, false, ""}};
+    text = Recording::encode(world);
+    EXPECT_EQ(text->find("address"), std::string::npos) << *text;
+    EXPECT_EQ(Recording::decode(*text), world);
 }
 
 TEST(Recording, ReadsBackEveryWorldExactly) {
@@ -148,6 +154,9 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Kitchen \u00e9 Printer", "Acme Jet 5", "", "dnssd://x", false},
                                    {"Office", "Acme Laser 100", "0a1b", "ipp://y", true}}},
+        // Where it resolved to, when known.
+        PrinterWorld{
+            .announced = {{"Lobby", "Acme Laser 100", "", "dnssd://z", true, false, "10.0.0.7"}}},
         PrinterWorld{.discovery = SawPrinter{},
                      .announced = {{"Laser (USB)", "Acme Laser", "", "dnssd://z", true, true}},
                      .cupsBrowsedRuns = false,
@@ -292,6 +301,14 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
                             {"uri", "D"},
                             {"driverless", true}}}),
               "announced[0].makeAndModel: expected a string but found a number"},
+             {"/announced",
+              json::array({{{"name", "A"},
+                            {"makeAndModel", "B"},
+                            {"uuid", "C"},
+                            {"uri", "D"},
+                            {"driverless", true},
+                            {"address", 7}}}),
+              "announced[0].address: expected a string but found a number"},
              {"/discovery", json::object(),
               "discovery: Invalid number of keys found, expected one."},
              {"/discovery", json{{"sawNothing", json::object()}, {"sawPrinter", json::object()}},

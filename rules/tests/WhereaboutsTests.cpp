@@ -12,6 +12,7 @@ using Rules::families::reachability;
 
 const char* const cableURI = "usb://Brother/HL-L2350DW%20series?serial=E78234K9N123456";
 const char* const addressURI = "socket://192.0.2.20:9100";
+const char* const ownUUIDURI = "ipp://192.0.2.20/ipp/print?uuid=e3248000-80ce";
 
 Queue queue(std::string uri, std::optional<bool> found, std::vector<const char*> reported = {}) {
     Queue q{.name = "Office",
@@ -113,11 +114,21 @@ TEST(Whereabouts, DecideByWhetherTheDeviceIsThere) {
         {"address answering, others announced",
          with(queue(addressURI, true), SawOthersNotPrinter{4}, {kitchen}),
          {}},
-        {"address silent, the same model announced",
+        {"address silent, the same model announced: only of the same kind",
          with(queue(addressURI, false), SawPrinter{}, {kitchen, brother}),
-         {"printer-moved"},
+         {"same-kind-printer"},
          {"Office: nothing answers at 192.0.2.20:9100",
-          "announced: Brother HL-L2350DW (BROTHER hl-l2350dw SERIES)"}},
+          "announced: Brother HL-L2350DW (BROTHER hl-l2350dw SERIES)",
+          "Office: no UUID known for its printer, matched on make and model only"}},
+        {"address silent, its own UUID announced under another model",
+         with(queue(std::string(ownUUIDURI), false), SawPrinter{},
+              {brother, announced("Hall", "Acme Jet 5", "E3248000-80CE")}),
+         {"printer-moved"},
+         {"Office: nothing answers at 192.0.2.20:631", "announced: Hall (Acme Jet 5)"}},
+        {"address silent, its UUID known, another of the same model announced",
+         with(queue(std::string(ownUUIDURI), false), SawPrinter{}, {brother}),
+         {"not-answering"},
+         {"Office: reasons ", "Office: nothing answers at 192.0.2.20:631"}},
         {"address silent, two of the same model",
          with(queue(addressURI, false), SawPrinter{},
               {brother, announced("Second", brother.makeAndModel)}),
@@ -165,7 +176,7 @@ TEST(Whereabouts, TheSameUuidOutweighsTheModel) {
     found = reachability({.queues = {q},
                           .discovery = SawPrinter{},
                           .announced = {announced("Kitchen", "acme jet 5")}});
-    EXPECT_EQ(ids(found), std::vector<std::string>{"printer-moved"});
+    EXPECT_EQ(ids(found), std::vector<std::string>{"same-kind-printer"});
 }
 
 TEST(Whereabouts, SpeakInTheProgramsOwnWords) {
@@ -184,9 +195,10 @@ TEST(Whereabouts, SpeakInTheProgramsOwnWords) {
                                  Fix::lookAgain(),
                                  std::nullopt}));
 
-    Announced brother = announced("Brother HL-L2350DW", "Brother HL-L2350DW series");
+    Announced brother =
+        announced("Brother HL-L2350DW", "Brother HL-L2350DW series", "e3248000-80ce");
     auto moved = reachability(
-        {.queues = {queue(addressURI, false)}, .discovery = SawPrinter{}, .announced = {brother}});
+        {.queues = {queue(ownUUIDURI, false)}, .discovery = SawPrinter{}, .announced = {brother}});
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].severity, Severity::blocking);
     EXPECT_EQ(moved[0].confidence, Confidence::likely);
@@ -198,8 +210,32 @@ TEST(Whereabouts, SpeakInTheProgramsOwnWords) {
     EXPECT_EQ(moved[0].fix, Fix::useAddress("Office", brother.uri));
     EXPECT_EQ(moved[0].alsoFix, std::nullopt);
     EXPECT_EQ(moved[0].fix->label(), "Find it at its new address");
-    EXPECT_FALSE(moved[0].fix->isDestructive());
-    EXPECT_EQ(moved[0].fix->reassurance(), std::nullopt);
+    EXPECT_FALSE(moved[0].fix->asksFirst());
+
+    // The same model without the UUID: someone else's, perhaps. Asked first,
+    // naming both.
+    Queue office = queue("ipp://192.0.2.99/ipp/print", false);
+    office.displayName = "Office";
+    Announced lobby = announced("Lobby printer", "BROTHER HL-L2350DW SERIES");
+    lobby.address = "10.0.0.7";
+    auto similar =
+        reachability({.queues = {office}, .discovery = SawPrinter{}, .announced = {lobby}});
+    ASSERT_EQ(similar.size(), 1u);
+    EXPECT_EQ(similar[0].id, "same-kind-printer");
+    EXPECT_EQ(similar[0].severity, Severity::blocking);
+    EXPECT_EQ(similar[0].confidence, Confidence::possible);
+    EXPECT_EQ(similar[0].headline, "Your printer isn't answering, but one of the same kind is");
+    EXPECT_EQ(similar[0].detail,
+              "Nothing answers where this computer was told to find your printer. Lobby printer "
+              "on your network is the same model \u2014 it may be yours at a new address, or "
+              "someone else's.");
+    ASSERT_TRUE(similar[0].fix);
+    EXPECT_EQ(similar[0].fix->label(), "Print to Lobby printer instead");
+    EXPECT_TRUE(similar[0].fix->asksFirst());
+    EXPECT_EQ(similar[0].fix->reassurance(),
+              "Print to Lobby printer (at 10.0.0.7) instead of Office (at 192.0.2.99)? If it "
+              "isn't your printer, your pages would go to someone else's.");
+    EXPECT_EQ(similar[0].fix->as<Fix::UseOtherPrinter>()->uri, lobby.uri);
 }
 
 // "it's switched on and I can reach it" speaks of the default printer itself.
@@ -261,8 +297,7 @@ TEST(Whereabouts, NoPrinterSetUpOffersADriverlessOneOnTheNetwork) {
     expected.alsoFix = Fix::setUpPrinter("Kitchen", kitchen.uri);
     EXPECT_EQ(*diagnosis.blocking(), expected);
     EXPECT_EQ(expected.fix->label(), "Set up Office Laser");
-    EXPECT_FALSE(expected.fix->isDestructive());
-    EXPECT_EQ(expected.fix->reassurance(), std::nullopt);
+    EXPECT_TRUE(expected.fix->asksFirst());
 
     // Only printers that need a driver: named, but the guidance stays.
     diagnosis = Rules::diagnose({.discovery = SawPrinter{}, .announced = {old}});

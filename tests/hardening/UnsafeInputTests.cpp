@@ -3,7 +3,7 @@
 // through the probe, the recording, the engine and the support report
 // unchanged, and reaches the print tools as one argument, or not at all where
 // it would read as an option. The text rendering alone, written to a terminal,
-// shows control characters as U+FFFD.
+// shows control characters, line feeds among them, as U+FFFD.
 #include "cli/CommandLineMode.h"
 #include "desktop/Fixes.h"
 #include "desktop/Support.h"
@@ -62,7 +62,7 @@ const std::vector<BadText>& badTexts() {
         {"inner blanks", "Office   Laser"},
         {"quotes", "'q' \"dq\"", false},
         {"outer blanks", "  Office  ", false},
-        {"line breaks", "two\nlines\r\n", false, "two\nlines\ufffd\n"},
+        {"line breaks", "two\nlines\r\n", false, "two\ufffdlines\ufffd\ufffd"},
         {"ten thousand characters",
          [] {
              std::string text;

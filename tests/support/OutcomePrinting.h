@@ -9,7 +9,8 @@ namespace tonerwise::Fixes {
 
 inline void PrintTo(const Outcome& outcome, std::ostream* out) {
     if (auto success = outcome.as<Outcome::Success>())
-        *out << "success(\"" << success->message << "\")";
+        *out << "success(\"" << success->message << "\""
+             << (success->putBack ? ", put back: " + success->putBack->label() : "") << ")";
     else if (auto failed = outcome.as<Outcome::Failed>())
         *out << "failed(\"" << failed->reason << "\")";
     else if (auto refused = outcome.as<Outcome::NotPermitted>())

@@ -20,20 +20,40 @@ Column {
         active: footer.model.actionMessage !== ""
         visible: active
         width: parent.width
-        sourceComponent: Row {
-            spacing: 6
-            Symbol {
-                id: done
-                symbol: "checkmark.circle.fill"
-                size: Theme.pixels(12)
-                color: Theme.green
-                y: 1
+        sourceComponent: Column {
+            spacing: 8
+            Row {
+                width: parent.width
+                spacing: 6
+                Symbol {
+                    id: done
+                    symbol: "checkmark.circle.fill"
+                    size: Theme.pixels(12)
+                    color: Theme.green
+                    y: 1
+                }
+                TextBlock {
+                    width: parent.width - done.width - parent.spacing
+                    text: footer.model.actionMessage
+                    font.pointSize: Theme.callout
+                    color: Theme.green
+                }
             }
-            TextBlock {
-                width: parent.width - done.width - parent.spacing
-                text: footer.model.actionMessage
-                font.pointSize: Theme.callout
-                color: Theme.green
+            // What the fix replaced, put back on request.
+            PushButton {
+                objectName: "putBack"
+                visible: footer.model.putBackLabel !== ""
+                text: footer.model.putBackLabel
+                Accessible.name: text
+                working: footer.model.fixRunning === "putBack"
+                enabled: footer.model.fixRunning === "" || working
+                onClicked: footer.model.putBack()
+            }
+            FixResult {
+                width: parent.width
+                said: footer.model.fixResult
+                buttons: ["putBack"]
+                onCheckAgain: footer.model.check()
             }
         }
     }

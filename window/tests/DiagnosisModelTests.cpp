@@ -274,6 +274,9 @@ class DiagnosisModelTests : public QObject {
         const auto evidence = model->allEvidence();
         fake.outcome = Fixes::Outcome::failed("lpoptions: Unable to set default");
         model->press(finding, ScreenAction::Kind::Fix);
+        // Making another listing the default asks first.
+        if (model->confirming())
+            model->confirm();
         QTRY_COMPARE(fake.applied.size(), 1u);
         QTRY_VERIFY(model->fixRunning().isEmpty());
 
@@ -394,16 +397,70 @@ class DiagnosisModelTests : public QObject {
         model->press(0, ScreenAction::Kind::Fix);
         model->printTestPage();
         model->perform(Fix::makeDefault("Office", "Office"));
+        // Nor does anything start a check: "Check again", "That worked",
+        // "It's already on".
+        model->check();
+        model->recheck();
+        model->sayItIsOn();
         QTest::qWait(50);
         QCOMPARE(*started, 1);
         QVERIFY(!model->lastAction());
+        QCOMPARE(fake.checksStarted(), 1u);
+        QVERIFY(!model->checking());
 
         running->addResult(Fixes::Outcome::success("Printing has started again."));
         running->finish();
         QTRY_VERIFY(model->fixRunning().isEmpty());
         QCOMPARE(model->lastAction(), std::optional<std::string>("Printing has started again."));
         QVERIFY(model->checking());
+        QCOMPARE(fake.checksStarted(), 2u);
         QCOMPARE(*started, 1);
+    }
+
+    // Every fix that changes the set-up waits for the user's word.
+    void aFixThatChangesTheSetUpWaitsForItsConfirmation_data() {
+        QTest::addColumn<QString>("recording");
+        for (const char* name :
+             {"paused-queue", "driver-failed", "set-up-printer", "duplicate-listing"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void aFixThatChangesTheSetUpWaitsForItsConfirmation() {
+        QFETCH(QString, recording);
+        checkWith(example(recording.toStdString()));
+        const auto all = model->diagnosis()->all();
+        auto asking = std::find_if(all.begin(), all.end(),
+                                   [](const Finding& f) { return f.fix && f.fix->reassurance(); });
+        QVERIFY(asking != all.end());
+        model->press(int(asking - all.begin()), ScreenAction::Kind::Fix);
+        QCOMPARE(model->pendingDestructiveFix(), asking->fix);
+        QCOMPARE(model->confirmMessage(), QString::fromStdString(*asking->fix->reassurance()));
+        QTest::qWait(20);
+        QVERIFY(fake.applied.empty());
+        model->confirm();
+        QTRY_COMPARE(fake.applied, std::vector<Fix>{*asking->fix});
+    }
+
+    // What a fix replaced is offered back beside its message, until the next
+    // fix; data shows on one line.
+    void aFixThatReplacedSomethingOffersItBack() {
+        checkWith(example("paper-jam"));
+        const Fix back = Fix::restoreAddress("Office", "ipp://192.0.2.99/ipp/print");
+        fake.outcome = Fixes::Outcome::success("Your printing goes to Lobby\nprinter now.", back);
+        perform(Fix::useAddress("Office", "dnssd://Lobby._ipp._tcp.local/"));
+        QTRY_VERIFY(model->checking());
+        QCOMPARE(model->actionMessage(),
+                 QStringLiteral("Your printing goes to Lobby\ufffdprinter now."));
+        QCOMPARE(model->putBackLabel(), QStringLiteral("Put the old address back"));
+        fake.finishCheck(1, example("paper-jam"));
+        QTRY_VERIFY(!model->checking());
+        QCOMPARE(model->putBackLabel(), QStringLiteral("Put the old address back"));
+
+        fake.outcome = Fixes::Outcome::success("It's back at its old address.");
+        model->putBack();
+        QTRY_COMPARE(fake.applied.size(), 2u);
+        QVERIFY(fake.applied[1] == back);
+        QTRY_VERIFY(model->putBackLabel().isEmpty());
+        QCOMPARE(model->actionMessage(), QStringLiteral("It's back at its old address."));
     }
 
     // Collection that gives no world, on its thread or because that thread

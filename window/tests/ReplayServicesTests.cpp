@@ -70,24 +70,40 @@ class ReplayServicesTests : public QObject {
     void fixesThatLookFirstReadTheRecording_data() {
         QTest::addColumn<QString>("recording");
         QTest::addColumn<QString>("message");
+        // What the fix replaced, offered back: none when it replaced nothing.
+        QTest::addColumn<QString>("putBack");
         QTest::newRow("releaseJobs") << "held-jobs"
-                                     << "It's printing now.";
+                                     << "It's printing now."
+                                     << "";
         QTest::newRow("setUpDriverless") << "driver-failed"
-                                         << "It's set up again. I'll send your waiting pages now.";
+                                         << "It's set up again. I'll send your waiting pages now."
+                                         << "Put the old software back";
         QTest::newRow("useAddress") << "printer-moved"
-                                    << "Found it. Try printing again.";
+                                    << "Found it. Try printing again."
+                                    << "Put the old address back";
         QTest::newRow("setUpPrinter") << "set-up-printer"
-                                      << "It's set up. Try printing again.";
+                                      << "It's set up. Try printing again."
+                                      << "";
+        QTest::newRow("useOtherPrinter")
+            << "same-kind-printer"
+            << "Your printing goes to Lobby printer now. I've kept the old address, 192.0.2.99, in "
+               "case you want it back."
+            << "Put the old address back";
     }
     void fixesThatLookFirstReadTheRecording() {
         QFETCH(QString, recording);
         QFETCH(QString, message);
+        QFETCH(QString, putBack);
         auto world = testing::example(recording.toStdString());
         auto diagnosis = Rules::diagnose(world);
         QVERIFY(diagnosis.blocking() && diagnosis.blocking()->fix);
         opened.clear();
         auto outcome = ReplayServices::make(world).apply(*diagnosis.blocking()->fix).result();
-        QCOMPARE(outcome, Fixes::Outcome::success(message.toStdString()));
+        const auto* success = outcome.as<Fixes::Outcome::Success>();
+        QVERIFY(success);
+        QCOMPARE(success->message, message.toStdString());
+        QCOMPARE(QString::fromStdString(success->putBack ? success->putBack->label() : ""),
+                 putBack);
         QCOMPARE(opened, std::vector<std::string>{});
     }
 

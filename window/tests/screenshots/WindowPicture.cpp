@@ -209,7 +209,12 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         if (entry.path().extension() == ".json")
             all[entry.path().stem().string()] = {"examples/" + entry.path().filename().string()};
     }
-    auto pressBlockingFix = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); };
+    // A fix that asks first is said yes to.
+    auto pressBlockingFix = [](DiagnosisModel& model) {
+        model.press(0, ScreenAction::Kind::Fix);
+        if (model.confirming())
+            model.confirm();
+    };
     all["checking"] = {};
     all["duplicate-listing-dialog"] = {
         "window/tests/screenshots/duplicate-listing-kept-default.json",
@@ -221,6 +226,13 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
                     model.press(int(i), ScreenAction::Kind::Fix);
             }
         }};
+    // A printer that only claims the same model: asked about first, and the
+    // old address offered back after.
+    all["same-kind-printer-dialog"] = {
+        "examples/same-kind-printer.json", {}, [](DiagnosisModel& model) {
+            model.press(0, ScreenAction::Kind::Fix);
+        }};
+    all["same-kind-printer-put-back"] = {"examples/same-kind-printer.json", {}, pressBlockingFix};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                              model.perform(Fix::openSoftwareUpdate());
                          }};

@@ -33,13 +33,15 @@ std::size_t sequenceLength(std::string_view text) {
 
 } // namespace
 
-std::string shown(std::string_view text) {
+namespace {
+
+std::string replaced(std::string_view text, bool keepLineFeeds) {
     std::string result;
     result.reserve(text.size());
     while (!text.empty()) {
         auto lead = static_cast<unsigned char>(text[0]);
         std::size_t length = sequenceLength(text);
-        bool control = length == 1   ? lead < 0x20 && lead != '\n'
+        bool control = length == 1   ? (lead < 0x20 && (lead != '\n' || !keepLineFeeds))
                        : length == 2 ? lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0
                        : length == 0 ? lead >= 0x80 && lead <= 0x9F
                                      : false;
@@ -51,6 +53,16 @@ std::string shown(std::string_view text) {
         text.remove_prefix(taken);
     }
     return result;
+}
+
+} // namespace
+
+std::string shown(std::string_view text) {
+    return replaced(text, true);
+}
+
+std::string onOneLine(std::string_view text) {
+    return replaced(text, false);
 }
 
 } // namespace tonerwise::TerminalText

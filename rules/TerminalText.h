@@ -13,4 +13,8 @@ namespace tonerwise::TerminalText {
 // other bytes, even those that are not UTF-8, stay as they are.
 std::string shown(std::string_view text);
 
+// The same, the line feed too: one line of data (a name, a model, a message)
+// never writes a line of its own, in the terminal or in the window.
+std::string onOneLine(std::string_view text);
+
 } // namespace tonerwise::TerminalText
