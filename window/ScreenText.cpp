@@ -38,6 +38,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
             .arg(ScreenData::fromData(remove->displayName));
     if (pending->is<Fix::AllowDiscovery>())
         return tr("Let printers through your firewall?");
+    if (pending->installsSoftware())
+        return tr("Add the piece that finds printers by name?");
     return ScreenData::fromData(pending->label());
 }
 
@@ -88,6 +90,10 @@ QString refused(const Fix& refused) {
                 return Catalogue::tr("I couldn't set up the printer: this account isn't allowed "
                                      "to change printer settings. Whoever set up this computer "
                                      "can.");
+            },
+            [](const Fix::AddNameLookup&) {
+                return Catalogue::tr("I couldn't add the missing piece: this account isn't allowed "
+                                     "to add software. Whoever set up this computer can.");
             },
             [](const Fix::PrintTestPage&) {
                 return Catalogue::tr("I couldn't print a test page: this account isn't allowed to "

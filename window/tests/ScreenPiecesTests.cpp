@@ -126,6 +126,9 @@ class ScreenPiecesTests : public QObject {
         QTest::newRow("a name with a placeholder, as it is")
             << std::optional(Fix::deleteQueue("Study", "Study %1 %2"))
             << QStringLiteral("Delete the duplicate listing for \u201cStudy %1 %2\u201d?");
+        QTest::newRow("installing software")
+            << std::optional(Fix::addNameLookup("libnss-mdns"))
+            << QStringLiteral("Add the piece that finds printers by name?");
         QTest::newRow("any other fix: its label")
             << std::optional(Fix::resumeQueue("Office")) << QStringLiteral("Start printing again");
     }
@@ -236,7 +239,8 @@ class ScreenPiecesTests : public QObject {
                                                Fix::releaseJobs("Office"),
                                                Fix::useAddress("Office", "ipp://printer.local/"),
                                                Fix::setUpPrinter("Office", ""),
-                                               Fix::printTestPage("Office")};
+                                               Fix::printTestPage("Office"),
+                                               Fix::addNameLookup("libnss-mdns")};
         QSet<QString> said;
         for (const auto& fix : changesTheSetUp) {
             const auto sentence = ScreenText::refused(fix);
