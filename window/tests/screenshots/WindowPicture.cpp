@@ -232,6 +232,11 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
         "examples/same-kind-printer.json", {}, [](DiagnosisModel& model) {
             model.press(0, ScreenAction::Kind::Fix);
         }};
+    // Installing software asks first.
+    all["names-not-found-dialog"] = {
+        "examples/names-not-found.json", {}, [](DiagnosisModel& model) {
+            model.press(0, ScreenAction::Kind::Fix);
+        }};
     all["same-kind-printer-put-back"] = {"examples/same-kind-printer.json", {}, pressBlockingFix};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                              model.perform(Fix::openSoftwareUpdate());
