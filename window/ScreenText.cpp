@@ -38,6 +38,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
             .arg(ScreenData::fromData(remove->displayName));
     if (pending->is<Fix::AllowDiscovery>())
         return tr("Let printers through your firewall?");
+    if (pending->throughThisComputer())
+        return tr("Print through the new route on this computer?");
     return ScreenData::fromData(pending->label());
 }
 
