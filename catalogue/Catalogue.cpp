@@ -1,14 +1,15 @@
 #include "Catalogue.h"
 
+#include "icu/Icu.h"
+#include "icu/Written.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <libintl.h>
 #include <memory>
-#include <unicode/listformatter.h>
-#include <unicode/numfmt.h>
-#include <unicode/unistr.h>
+#include <optional>
 
 namespace tonerwise::Catalogue {
 
@@ -40,14 +41,28 @@ std::string headerLanguage(std::string_view header) {
     return {};
 }
 
-icu::Locale icuLocale() {
-    return icu::Locale(language().c_str());
+// ICU, for a language other than English; null for English, or when ICU
+// can't be had and the English ways of writing are all there is.
+const Icu::Functions* icuFor(const std::string& language) {
+    return language.empty() ? nullptr : Icu::functions();
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+// A number as `style` writes it in `language`; `write(format, buffer,
+// capacity, status)` is the ICU function for the kind of number.
+template <class Write>
+std::optional<std::string> formatted(const Icu::Functions& icu, const std::string& language,
+                                     UNumberFormatStyle style, Write write) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UNumberFormat, decltype(icu.numberFormatClose)> format(
+        icu.numberFormatOpen(style, nullptr, 0, language.c_str(), nullptr, &status),
+        icu.numberFormatClose);
+    if (U_FAILURE(status) || !format)
+        return std::nullopt;
+    auto text =
+        Icu::written<char16_t>([&](char16_t* out, std::int32_t capacity, UErrorCode* failed) {
+            return write(format.get(), out, capacity, failed);
+        });
+    return text ? Icu::utf8(icu, *text) : std::nullopt;
 }
 
 } // namespace
@@ -123,54 +138,82 @@ std::string language() {
 }
 
 std::string languageNameInEnglish() {
-    if (language().empty())
+    const auto shown = language();
+    const auto* icu = icuFor(shown);
+    if (!icu)
         return {};
-    icu::UnicodeString name;
-    icuLocale().getDisplayName(icu::Locale::getEnglish(), name);
-    return utf8(name);
+    auto name =
+        Icu::written<char16_t>([&](char16_t* out, std::int32_t capacity, UErrorCode* failed) {
+            return icu->displayName(shown.c_str(), "en", out, capacity, failed);
+        });
+    auto english = name ? Icu::utf8(*icu, *name) : std::nullopt;
+    return english.value_or(shown);
 }
 
 std::string number(std::int64_t value) {
-    if (language().empty())
-        return std::to_string(value);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createInstance(icuLocale(), status));
-    if (U_FAILURE(status) || !format)
-        return std::to_string(value);
-    icu::UnicodeString written;
-    format->format(static_cast<int64_t>(value), written);
-    return utf8(written);
+    const auto shown = language();
+    const auto* icu = icuFor(shown);
+    auto written =
+        icu ? formatted(*icu, shown, UNUM_DECIMAL,
+                        [&](UNumberFormat* format, char16_t* out, std::int32_t capacity,
+                            UErrorCode* failed) {
+                            return icu->formatInt64(format, value, out, capacity, nullptr, failed);
+                        })
+            : std::nullopt;
+    return written.value_or(std::to_string(value));
 }
 
 std::string percent(std::int64_t value) {
-    if (language().empty())
-        return std::to_string(value) + "%";
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::NumberFormat> format(
-        icu::NumberFormat::createPercentInstance(icuLocale(), status));
-    if (U_FAILURE(status) || !format)
-        return std::to_string(value) + "%";
-    icu::UnicodeString written;
-    format->format(static_cast<double>(value) / 100, written);
-    return utf8(written);
+    const auto shown = language();
+    const auto* icu = icuFor(shown);
+    auto written =
+        icu ? formatted(*icu, shown, UNUM_PERCENT,
+                        [&](UNumberFormat* format, char16_t* out, std::int32_t capacity,
+                            UErrorCode* failed) {
+                            return icu->formatDouble(format, static_cast<double>(value) / 100, out,
+                                                     capacity, nullptr, failed);
+                        })
+            : std::nullopt;
+    return written.value_or(std::to_string(value) + "%");
 }
 
-std::string list(const std::vector<std::string>& items) {
-    if (!language().empty()) {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::ListFormatter> format(
-            icu::ListFormatter::createInstance(icuLocale(), status));
-        if (U_SUCCESS(status) && format) {
-            std::vector<icu::UnicodeString> texts;
-            for (const auto& item : items)
-                texts.push_back(icu::UnicodeString::fromUTF8(item));
-            icu::UnicodeString joined;
-            format->format(texts.data(), static_cast<int32_t>(texts.size()), joined, status);
-            if (U_SUCCESS(status))
-                return utf8(joined);
-        }
+namespace {
+
+std::optional<std::string> joined(const Icu::Functions& icu, const std::string& language,
+                                  const std::vector<std::string>& items) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UListFormatter, decltype(icu.listFormatClose)> format(
+        icu.listFormatOpen(language.c_str(), &status), icu.listFormatClose);
+    if (U_FAILURE(status) || !format)
+        return std::nullopt;
+    std::vector<std::u16string> texts;
+    for (const auto& item : items) {
+        auto text = Icu::utf16(icu, item);
+        if (!text)
+            return std::nullopt;
+        texts.push_back(std::move(*text));
     }
+    std::vector<const UChar*> starts;
+    std::vector<std::int32_t> lengths;
+    for (const auto& text : texts) {
+        starts.push_back(text.data());
+        lengths.push_back(static_cast<std::int32_t>(text.size()));
+    }
+    auto list =
+        Icu::written<char16_t>([&](char16_t* out, std::int32_t capacity, UErrorCode* failed) {
+            return icu.formatList(format.get(), starts.data(), lengths.data(),
+                                  static_cast<std::int32_t>(starts.size()), out, capacity, failed);
+        });
+    return list ? Icu::utf8(icu, *list) : std::nullopt;
+}
+
+} // namespace
+
+std::string list(const std::vector<std::string>& items) {
+    const auto shown = language();
+    if (const auto* icu = icuFor(shown))
+        if (auto written = joined(*icu, shown, items))
+            return *written;
     std::string joined;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i > 0)

@@ -5,6 +5,7 @@
 #include "NameLookupFix.h"
 #include "NetworkFixes.h"
 #include "PaperFix.h"
+#include "QueueChange.h"
 #include "TestPage.h"
 #include "Tools.h"
 #include "Workspace.h"
@@ -253,13 +254,11 @@ Outcome setUpDriverless(const Context& context, const std::string& queue) {
 }
 
 Outcome restoreDriver(const Context& context, const Fix::RestoreDriver& fix) {
-    if (auto refused = refuseOptionLike(lpadmin, fix.queue))
-        return *refused;
     auto kept = fix.file.starts_with('/') ? context.readKeptDriver(fix.file) : std::nullopt;
     if (!kept)
         return Outcome::failed(fix.file + ": the kept printer software could not be read");
     const std::string success = Catalogue::tr("The old printer software is back.");
-    Outcome outcome = context.run(lpadmin, {"-p", fix.queue, "-P", fix.file}, success);
+    Outcome outcome = changeQueue(context, fix.queue, {"-P", fix.file}, success);
     if (!outcome.is<Outcome::Success>())
         return outcome;
     const std::string wanted = nickName(*kept);
@@ -285,13 +284,15 @@ Outcome pointAt(const Context& context, const std::string& queue, const std::str
                 const std::string& success, const std::optional<std::string>& old) {
     if (auto refused = refuseNetworkURI(uri))
         return *refused;
-    Outcome outcome = runOnQueue(context, lpadmin, queue, {"-p", queue, "-v", uri}, success);
+    Outcome outcome = changeQueue(context, queue, {"-v", uri}, success);
     if (!outcome.is<Outcome::Success>() || !old)
         return outcome;
     return Outcome::success(success, Fix::restoreAddress(queue, *old));
 }
 
 Outcome useOtherPrinter(const Context& context, const Fix::UseOtherPrinter& fix) {
+    if (auto refused = refuseUnchangeable(context, fix.queue))
+        return *refused;
     auto old = currentAddress(context, fix.queue);
     if (!old)
         return Outcome::failed(fix.queue +
@@ -309,8 +310,8 @@ Outcome useOtherPrinter(const Context& context, const Fix::UseOtherPrinter& fix)
 Outcome restoreAddress(const Context& context, const Fix::RestoreAddress& fix) {
     if (fix.uri.empty() || fix.uri.starts_with('-'))
         return Outcome::failed(fix.uri + ": not passed to " + lpadmin + ", not an address");
-    return runOnQueue(context, lpadmin, fix.queue, {"-p", fix.queue, "-v", fix.uri},
-                      Catalogue::tr("It's back at its old address."));
+    return changeQueue(context, fix.queue, {"-v", fix.uri},
+                       Catalogue::tr("It's back at its old address."));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "PaperFix.h"
 
+#include "QueueChange.h"
 #include "catalogue/Catalogue.h"
 #include "rules/Paper.h"
 
@@ -16,14 +17,7 @@ Outcome usePaper(const Context& context, const Fix::UsePaper& fix) {
     if (!size || fix.media != Rules::mediaName(*size))
         return Outcome::failed(fix.media + ": not passed to " + lpadmin +
                                ", not the A4 or Letter media name");
-    if (fix.queue.starts_with('-'))
-        return Outcome::failed(fix.queue + ": not passed to " + lpadmin +
-                               ", a queue name beginning with \"-\" would be read as an option");
-    // lpadmin -p sets up a queue it does not find: one gone since the check
-    // stays gone.
-    if (!context.setting(fix.queue))
-        return Outcome::failed(fix.queue + ": no such queue on the print service");
-    return context.run(lpadmin, {"-p", fix.queue, "-o", "media-default=" + fix.media},
+    return changeQueue(context, fix.queue, {"-o", "media-default=" + fix.media},
                        *size == Rules::PaperSize::a4
                            ? Catalogue::tr("Your printer is set up for A4 paper now.")
                            : Catalogue::tr("Your printer is set up for Letter paper now."));

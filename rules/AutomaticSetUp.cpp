@@ -120,7 +120,7 @@ Finding usbTaken(const Queue& q, const Announced& route) {
             .detail = Catalogue::tr("This computer now talks to your printer through a newer, "
                                     "simpler route, and the old set-up can't reach it."),
             .evidence = std::move(evidence),
-            .fix = Fix::useAddress(q.name, route.uri)};
+            .fix = Fix::useRouteOnThisComputer(q.name, route.uri)};
 }
 
 } // namespace

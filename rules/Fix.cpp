@@ -84,7 +84,13 @@ bool Fix::isDestructive() const {
 
 bool Fix::asksFirst() const {
     return isDestructive() || is<MakeDefault>() || is<SetUpDriverless>() || is<UseOtherPrinter>() ||
-           is<SetUpPrinter>() || is<AllowDiscovery>() || installsSoftware();
+           is<SetUpPrinter>() || is<AllowDiscovery>() || throughThisComputer() ||
+           installsSoftware();
+}
+
+bool Fix::throughThisComputer() const {
+    const auto* address = as<UseAddress>();
+    return address && address->throughThisComputer;
 }
 
 bool Fix::installsSoftware() const {
@@ -95,6 +101,9 @@ bool Fix::installsSoftware() const {
 std::optional<std::string> Fix::reassurance() const {
     using Catalogue::fill;
     using Catalogue::tr;
+    if (throughThisComputer())
+        return tr("Your printing will go through the new route on this computer instead of the "
+                  "old cable set-up. I'll keep the old set-up, so you can put it back.");
     if (const auto* other = as<UseOtherPrinter>()) {
         if (other->printerAddress.empty())
             // TRANSLATORS: asked before a queue is pointed at another printer of

@@ -73,10 +73,14 @@ struct Fix {
         bool operator==(const ReleaseJobs&) const = default;
     };
     // Points a queue at the printer's own announcement, which follows it
-    // from address to address.
+    // from address to address. An announcement that carries the printer's
+    // own UUID is that printer; a route this computer offers to a device it
+    // holds (ipp-usb for a USB printer) proves nothing of the kind, so that
+    // one is asked about first.
     struct UseAddress {
         std::string queue;
         std::string uri;
+        bool throughThisComputer = false;
         bool operator==(const UseAddress&) const = default;
     };
     // Sets up, as the default, a printer announced on the network that
@@ -163,6 +167,9 @@ struct Fix {
     static Fix useAddress(std::string queue, std::string uri) {
         return {UseAddress{std::move(queue), std::move(uri)}};
     }
+    static Fix useRouteOnThisComputer(std::string queue, std::string uri) {
+        return {UseAddress{std::move(queue), std::move(uri), true}};
+    }
     static Fix setUpPrinter(std::string name, std::string uri) {
         return {SetUpPrinter{std::move(name), std::move(uri)}};
     }
@@ -193,6 +200,9 @@ struct Fix {
     // changes the firewall for good or installs software. Putting back what a fix replaced is the
     // answer to that question, so it does not ask again.
     bool asksFirst() const;
+    // A repointing to a route this computer offers, not proven to be the
+    // queue's own printer.
+    bool throughThisComputer() const;
     // Whether carrying it out installs software on this computer.
     bool installsSoftware() const;
     // Shown with a fix that asks first, naming what changes; absent for

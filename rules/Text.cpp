@@ -1,11 +1,12 @@
 #include "Text.h"
 
+#include "icu/Icu.h"
+#include "icu/Written.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/uchar.h>
+#include <memory>
 #include <unicode/utf8.h>
 
 namespace tonerwise::text {
@@ -13,8 +14,9 @@ namespace tonerwise::text {
 namespace {
 
 // ICU measures text in 32-bit lengths, so longer text is mapped piece by
-// piece, each cut where a character starts.
-constexpr std::size_t largestPiece = INT32_MAX;
+// piece, each cut where a character starts; lower-casing can make a piece up
+// to three times as long.
+constexpr std::size_t largestPiece = INT32_MAX / 3;
 
 std::size_t pieceEnd(std::string_view utf8, std::size_t from) {
     std::size_t end = from + std::min(largestPiece, utf8.size() - from);
@@ -23,8 +25,26 @@ std::size_t pieceEnd(std::string_view utf8, std::size_t from) {
     return end;
 }
 
+bool isAscii(std::string_view utf8) {
+    return std::all_of(utf8.begin(), utf8.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A–Z only: what the root locale's lower-casing does to ASCII, and all there
+// is to do when ICU can't be had.
+std::string asciiLowercased(std::string_view utf8) {
+    std::string lower(utf8);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 bool isBlank(UChar32 c) {
-    return c == '\t' || (c >= 0 && u_charType(c) == U_SPACE_SEPARATOR);
+    if (c < 0x80)
+        return c == '\t' || c == ' ';
+    const auto* icu = Icu::functions();
+    return icu && icu->charType(c) == U_SPACE_SEPARATOR;
 }
 
 // The character starting at `at`, and where the next one starts. Invalid
@@ -38,32 +58,48 @@ UChar32 characterAt(std::string_view utf8, std::size_t& at) {
     return c;
 }
 
-// The character ending just before `end`, and where it starts.
+// The character ending just before `end`, and where it starts: it begins at
+// most three continuation bytes back, and whatever does not decode to end
+// exactly there is one invalid byte.
 UChar32 characterBefore(std::string_view utf8, std::size_t& end) {
-    auto window = static_cast<std::int32_t>(std::min<std::size_t>(U8_MAX_LENGTH, end));
-    const char* start = utf8.data() + end - static_cast<std::size_t>(window);
-    std::int32_t offset = window;
-    UChar32 c = 0;
-    U8_PREV(start, 0, offset, c);
-    end -= static_cast<std::size_t>(window - offset);
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < U8_MAX_LENGTH && U8_IS_TRAIL(utf8[start]))
+        --start;
+    std::size_t next = start;
+    const UChar32 c = characterAt(utf8.substr(0, end), next);
+    if (next != end) {
+        --end;
+        return -1;
+    }
+    end = start;
     return c;
 }
 
 } // namespace
 
 std::string lowercased(std::string_view utf8) {
+    const auto* icu = isAscii(utf8) ? nullptr : Icu::functions();
+    if (!icu)
+        return asciiLowercased(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    // The root locale: the result must not depend on where the program runs.
+    std::unique_ptr<UCaseMap, decltype(icu->caseMapClose)> map(icu->caseMapOpen("", 0, &status),
+                                                               icu->caseMapClose);
+    if (U_FAILURE(status) || !map)
+        return asciiLowercased(utf8);
     std::string lower;
     lower.reserve(utf8.size());
-    icu::StringByteSink<std::string> sink(&lower);
     for (std::size_t from = 0; from < utf8.size();) {
         std::size_t end = pieceEnd(utf8, from);
-        UErrorCode status = U_ZERO_ERROR;
-        // The root locale: the result must not depend on where the program runs.
-        icu::CaseMap::utf8ToLower(
-            "", 0, icu::StringPiece(utf8.data() + from, static_cast<std::int32_t>(end - from)),
-            sink, nullptr, status);
-        if (U_FAILURE(status))
+        auto piece = Icu::written<char>(
+            [&](char* out, std::int32_t capacity, UErrorCode* failed) {
+                return icu->utf8ToLower(map.get(), out, capacity, utf8.data() + from,
+                                        static_cast<std::int32_t>(end - from), failed);
+            },
+            end - from);
+        if (!piece)
             return std::string(utf8);
+        lower += *piece;
         from = end;
     }
     return lower;

@@ -4,6 +4,8 @@
 // --check runs in a process namespace of its own, so what runs elsewhere on
 // this machine is not seen; everything it started dies with that namespace.
 #include "desktop/Fixes.h"
+#include "rules/Recording.h"
+#include "rules/Rules.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
 #include "tests/support/LiveRun.h"
@@ -213,20 +215,28 @@ TEST(AutomaticSetUpLive, AUsbPrinterIppUsbHoldsIsReachedThroughIt) {
     check = tonerwiseAlone(network, {"--check"}, environment);
     EXPECT_EQ(check.out.find("connected another way"), std::string::npos) << check.out;
 
-    // The fix points the queue at ipp-usb's announcement.
-    cups.useInThisProcess();
+    // The finding's own fix asks first (whatever ipp-usb holds is not proven
+    // to be the queue's printer), then points the queue at its announcement.
+    const auto diagnosis = Rules::diagnose(Recording::decode(world.dump()));
+    ASSERT_TRUE(diagnosis.blocking() && diagnosis.blocking()->fix);
+    const Fix fix = *diagnosis.blocking()->fix;
     std::string route = world["announced"][0]["uri"];
+    EXPECT_EQ(fix, Fix::useRouteOnThisComputer("Study", route));
+    EXPECT_TRUE(fix.asksFirst());
+    cups.useInThisProcess();
     const std::string cable = lpstat(cups, {"-v", "Study"});
-    auto moved = Fixes::apply(Fix::useAddress("Study", route));
+    auto moved = Fixes::apply(fix);
     ASSERT_TRUE(moved.is<Fixes::Outcome::Success>()) << ::testing::PrintToString(moved);
     EXPECT_EQ(moved.as<Fixes::Outcome::Success>()->message, "Found it. Try printing again.");
     EXPECT_EQ(lpstat(cups, {"-v", "Study"}), "device for Study: " + route + "\n");
-    // The cable's address is kept, to put back.
+    // The cable's address is kept, and put back as it was.
     const auto& putBack = moved.as<Fixes::Outcome::Success>()->putBack;
     ASSERT_TRUE(putBack);
     const auto* back = putBack->as<Fix::RestoreAddress>();
     ASSERT_TRUE(back);
     EXPECT_EQ("device for Study: " + back->uri + "\n", cable);
+    EXPECT_EQ(Fixes::apply(*putBack), Fixes::Outcome::success("It's back at its old address."));
+    EXPECT_EQ(lpstat(cups, {"-v", "Study"}), cable);
     fs::remove_all(folder);
 }
 

@@ -83,15 +83,17 @@ TEST_F(ReplayTest, OnlyAnExactFirstArgumentSelectsAMode) {
 TEST_F(ReplayTest, LoadsNeitherTheWindowToolkitNorThePrintServicesLibraries) {
     auto path = write("world.json", noPrinters);
     ProgramRun run{.arguments = {"--replay", path}};
-    run.environment.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
-    run.environment.set = {{"LD_DEBUG", "files"}};
+    run.environment.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE"};
+    run.environment.set = {{"LD_DEBUG", "files"}, {"LC_ALL", "C.UTF-8"}};
     auto result = runProgram(tonerwiseBinary(), run);
     EXPECT_TRUE(result.exited(0)) << testing::describe(result);
     EXPECT_EQ(result.out, noPrintersText);
-    // The loader names every library it opens.
+    // The loader names every library it opens. English text in ASCII needs
+    // nothing of ICU either.
     EXPECT_NE(result.err.find("libc.so"), std::string::npos) << result.err;
-    for (const char* library : {"libQt6Gui", "libQt6Quick", "libQt6Core", "tonerwise-window",
-                                "tonerwise-live", "libcups", "libavahi", "libmnl", "libdbus"})
+    for (const char* library :
+         {"libQt6Gui", "libQt6Quick", "libQt6Core", "tonerwise-window", "tonerwise-live", "libcups",
+          "libavahi", "libmnl", "libdbus", "libicu"})
         EXPECT_EQ(result.err.find(library), std::string::npos) << library;
 }
 

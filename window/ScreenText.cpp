@@ -38,6 +38,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
             .arg(ScreenData::fromData(remove->displayName));
     if (pending->is<Fix::AllowDiscovery>())
         return tr("Let printers through your firewall?");
+    if (pending->throughThisComputer())
+        return tr("Print through the new route on this computer?");
     if (pending->installsSoftware())
         return tr("Add the piece that finds printers by name?");
     return ScreenData::fromData(pending->label());

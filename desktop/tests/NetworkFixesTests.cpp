@@ -42,7 +42,11 @@ TEST(NetworkFixes, RunLpadminWithTheAnnouncedAddress) {
               "It's set up. Try printing again."},
          }) {
         Tools tools;
-        EXPECT_EQ(Fixes::apply(fix, tools.context()), Outcome::success(message)) << fix.label();
+        auto context = tools.context();
+        // The queue is there; where it printed before is not known, so
+        // nothing is offered back.
+        context.setting = [](const std::string&) { return PrinterAnswer::Setting{}; };
+        EXPECT_EQ(Fixes::apply(fix, context), Outcome::success(message)) << fix.label();
         EXPECT_EQ(tools.calls, calls) << fix.label();
     }
 }

@@ -290,6 +290,34 @@ TEST_F(RealCups, AMissingQueueFailsWithTheToolsOwnWords) {
         EXPECT_EQ(apply(c.fix), Outcome::failed(c.reason)) << c.reason;
 }
 
+// lpadmin -p sets up a queue it does not find: a queue deleted between the
+// check and the press stays deleted, whichever fix changes it.
+TEST_F(RealCups, AQueueGoneSinceTheCheckIsNotSetUpAgain) {
+    serve({{.name = "Office", .makeAndModel = "Acme Laser 100"}, {.name = "Other"}});
+    const fs::path kept = cups->folder() / "kept.ppd";
+    std::ofstream(kept) << "*PPD-Adobe: \"4.3\"\n*NickName: \"Acme Laser 100\"\n";
+    ASSERT_EQ(apply(Fix::deleteQueue("Office", "Office")).is<Outcome::Success>(), true);
+    ASSERT_EQ(look("Office"), std::nullopt);
+    const std::string uri = "ipp://192.0.2.7/ipp/print";
+    for (const Fix& fix : {
+             Fix::useAddress("Office", uri),
+             Fix::useRouteOnThisComputer("Office", uri),
+             Fix{Fix::UseOtherPrinter{.queue = "Office",
+             .displayName = "Office",
+             .oldAddress = "192.0.2.99",
+             .printerName = "Lobby printer",
+             .uri = uri}},
+             Fix::restoreAddress("Office", "ipp://192.0.2.99/ipp/print"),
+             Fix::restoreDriver("Office", kept.string()),
+             Fix::usePaper("Office", "iso_a4_210x297mm"),
+         }) {
+        EXPECT_EQ(apply(fix), Outcome::failed("Office: no such queue on the print service"))
+            << fix.label();
+        EXPECT_EQ(look("Office"), std::nullopt) << fix.label();
+    }
+    EXPECT_NE(look("Other"), std::nullopt);
+}
+
 TEST_F(RealCups, AQueueThisAccountMayNotChangeIsNotPermitted) {
     // The lock refuses sending documents too, so the queue holds no jobs.
     serve({{.name = "Office", .stopped = true, .locked = true}});

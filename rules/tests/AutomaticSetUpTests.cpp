@@ -204,8 +204,10 @@ TEST(AutomaticSetUp, AUsbPrinterHeldByIppUsbIsReachedThroughItsAnnouncement) {
                         "Study: printer-state-message Waiting for printer to become available.",
                         "ipp-usb is running",
                         "announced: Acme Laser 100 (USB) (Acme Laser 100) on this computer"},
-                       Fix::useAddress("Study", route.uri),
+                       Fix::useRouteOnThisComputer("Study", route.uri),
                        std::nullopt}));
+    // Whatever ipp-usb holds is not proven to be the queue's printer.
+    EXPECT_TRUE(diagnosis.blocking()->fix->asksFirst());
     EXPECT_TRUE(diagnosis.others().empty());
 }
 

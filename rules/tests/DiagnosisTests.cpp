@@ -73,6 +73,10 @@ TEST(Fix, WhatAsksFirstAndWhatItSays) {
         {Fix::releaseJobs("q"), false, std::nullopt},
         // The queue's own printer, by its UUID.
         {Fix::useAddress("q", "dnssd://Office._ipp._tcp.local/?uuid=1"), false, std::nullopt},
+        // Whatever device ipp-usb holds, offered on this computer: not proven.
+        {Fix::useRouteOnThisComputer("q", "ipp://localhost:60000/ipp/print"), false,
+         "Your printing will go through the new route on this computer instead of the old cable "
+         "set-up. I'll keep the old set-up, so you can put it back."},
         {Fix::setUpPrinter("Lobby printer", "dnssd://Lobby%20printer._ipp._tcp.local/"), false,
          "This sets up Lobby printer on this computer and sends your printing to it. If it isn't "
          "your printer, your pages would go to someone else's."},

@@ -37,8 +37,10 @@ TEST(Text, TrimsBlanksOfAnyWidthAndTabsButNotLineBreaks) {
              {" \xFF"
               "x\xE2\x80 ",
               "\xFF"
-              "x\xE2\x80"},            // invalid bytes are kept, not trimmed
-             {"\xE3\x80", "\xE3\x80"}, // half an ideographic space is no blank
+              "x\xE2\x80"},                            // invalid bytes are kept, not trimmed
+             {"\xE3\x80", "\xE3\x80"},                 // half an ideographic space is no blank
+             {"x\x80\x80 ", "x\x80\x80"},              // stray continuation bytes before a blank
+             {"\u3000\U0001F5A8\u2003", "\U0001F5A8"}, // four bytes long, then a blank
          })
         EXPECT_EQ(text::trimmedBlanks(input), expected) << input;
 }

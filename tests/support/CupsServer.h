@@ -61,7 +61,7 @@ class CupsServer {
     enum class Backends {
         installed,
         // A dnssd backend besides the installed ones, as Debian's cups-daemon
-        // has none.
+        // has none, and a usb one that finds no device.
         withDnssd,
         // A refusing backend besides them: a queue at refusing://NAME/ fails
         // every page with an error while refuse(true) holds, and prints it

@@ -168,8 +168,8 @@ class DiagnosisModelTests : public QObject {
         QTest::newRow("a refusal keeps the message")
             << Fix::cancelJobs("Office") << refused << true << false << before << true << false;
         QTest::newRow("a dismissed password question changes nothing and says so")
-            << Fix::resumeQueue("Office") << Fixes::Outcome::cancelled() << true << false
-            << before << false << false;
+            << Fix::resumeQueue("Office") << Fixes::Outcome::cancelled() << true << false << before
+            << false << false;
         QTest::newRow("a refusal no password would mend says so")
             << Fix::printTestPage("Office") << Fixes::Outcome::onlyByTool() << true << false
             << before << true << false;
@@ -420,8 +420,8 @@ class DiagnosisModelTests : public QObject {
     // Every fix that changes the set-up waits for the user's word.
     void aFixThatChangesTheSetUpWaitsForItsConfirmation_data() {
         QTest::addColumn<QString>("recording");
-        for (const char* name :
-             {"paused-queue", "driver-failed", "set-up-printer", "duplicate-listing"})
+        for (const char* name : {"paused-queue", "driver-failed", "set-up-printer",
+                                 "duplicate-listing", "usb-printer-taken"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void aFixThatChangesTheSetUpWaitsForItsConfirmation() {

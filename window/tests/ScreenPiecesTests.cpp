@@ -126,6 +126,10 @@ class ScreenPiecesTests : public QObject {
         QTest::newRow("a name with a placeholder, as it is")
             << std::optional(Fix::deleteQueue("Study", "Study %1 %2"))
             << QStringLiteral("Delete the duplicate listing for \u201cStudy %1 %2\u201d?");
+        QTest::newRow("a route this computer offers")
+            << std::optional(
+                   Fix::useRouteOnThisComputer("Study", "ipp://localhost:60000/ipp/print"))
+            << QStringLiteral("Print through the new route on this computer?");
         QTest::newRow("installing software")
             << std::optional(Fix::addNameLookup("libnss-mdns"))
             << QStringLiteral("Add the piece that finds printers by name?");

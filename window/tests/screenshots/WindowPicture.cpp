@@ -226,17 +226,15 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
                     model.press(int(i), ScreenAction::Kind::Fix);
             }
         }};
+    // A fix that asks first, with its question open.
+    auto askBlockingFix = [](DiagnosisModel& model) { model.press(0, ScreenAction::Kind::Fix); };
     // A printer that only claims the same model: asked about first, and the
     // old address offered back after.
-    all["same-kind-printer-dialog"] = {
-        "examples/same-kind-printer.json", {}, [](DiagnosisModel& model) {
-            model.press(0, ScreenAction::Kind::Fix);
-        }};
+    all["same-kind-printer-dialog"] = {"examples/same-kind-printer.json", {}, askBlockingFix};
+    // Whatever ipp-usb holds is not proven to be the printer of the queue.
+    all["usb-printer-taken-dialog"] = {"examples/usb-printer-taken.json", {}, askBlockingFix};
     // Installing software asks first.
-    all["names-not-found-dialog"] = {
-        "examples/names-not-found.json", {}, [](DiagnosisModel& model) {
-            model.press(0, ScreenAction::Kind::Fix);
-        }};
+    all["names-not-found-dialog"] = {"examples/names-not-found.json", {}, askBlockingFix};
     all["same-kind-printer-put-back"] = {"examples/same-kind-printer.json", {}, pressBlockingFix};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                              model.perform(Fix::openSoftwareUpdate());
