@@ -240,7 +240,12 @@ class ScreenPiecesTests : public QObject {
                                                Fix::releaseJobs("Office"),
                                                Fix::useAddress("Office", "ipp://printer.local/"),
                                                Fix::setUpPrinter("Office", ""),
-                                               Fix::printTestPage("Office")};
+                                               Fix::printTestPage("Office"),
+                                               Fix{Fix::UseOtherPrinter{.queue = "Office"}},
+                                               Fix::restoreAddress("Office", "usb://Acme/L"),
+                                               Fix::restoreDriver("Office", "/k/Office.ppd"),
+                                               Fix::usePaper("Office", "iso_a4_210x297mm"),
+                                               Fix::allowDiscovery("public")};
         QSet<QString> said;
         for (const auto& fix : changesTheSetUp) {
             const auto sentence = ScreenText::refused(fix);
@@ -250,6 +255,8 @@ class ScreenPiecesTests : public QObject {
             said.insert(sentence);
         }
         QCOMPARE(said.size(), qsizetype(changesTheSetUp.size()));
+        // The firewall is no printer setting.
+        QVERIFY(!ScreenText::refused(Fix::allowDiscovery("public")).contains("printer settings"));
     }
 
     // The glyph's icon is one of those the window bundles.
