@@ -162,6 +162,12 @@ QVariant asVariant(const Argument& argument) {
             [](const std::string& text) { return QVariant(QString::fromStdString(text)); },
             [](bool value) { return QVariant(value); },
             [](int value) { return QVariant(value); },
+            [](const std::vector<std::string>& texts) {
+                QStringList list;
+                for (const auto& text : texts)
+                    list << QString::fromStdString(text);
+                return QVariant(list);
+            },
         },
         argument);
 }

@@ -19,7 +19,8 @@ inline constexpr const char* service = "org.opensuse.CupsPkHelper.Mechanism";
 // What every action of the service is named after.
 inline constexpr const char* actionPrefix = "org.opensuse.cupspkhelper.mechanism.";
 
-using Argument = std::variant<std::string, bool, int>;
+// A list of texts goes on the bus as an array of strings.
+using Argument = std::variant<std::string, bool, int, std::vector<std::string>>;
 
 // One method of the service with its arguments.
 struct Call {

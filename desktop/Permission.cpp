@@ -57,15 +57,40 @@ std::string toolName(const std::string& path) {
 
 using Arguments = std::vector<std::string>;
 
+bool isPrintTool(const std::string& path) {
+    constexpr std::array<std::string_view, 6> tools{"cupsenable", "cupsaccept", "cancel",
+                                                    "lpadmin",    "lp",         "lpoptions"};
+    const std::string tool = toolName(path);
+    return std::find(tools.begin(), tools.end(), tool) != tools.end();
+}
+
 std::optional<std::vector<Call>> lpadminCalls(const Arguments& a, const Fixes::Context& context) {
     if (a.size() == 2 && a[0] == "-x")
         return std::vector<Call>{{"PrinterDelete", {a[1]}, printerActions(context, a[1])}};
     if (a.size() == 2 && a[0] == "-d")
         return std::vector<Call>{
             {"PrinterSetDefault", {a[1]}, printerActions(context, a[1], "printer-default")}};
-    if (a.size() == 4 && a[0] == "-p" && a[2] == "-v")
+    if (a.size() != 4 || a[0] != "-p")
+        return std::nullopt;
+    const std::string& queue = a[1];
+    if (a[2] == "-v")
         return std::vector<Call>{
-            {"PrinterSetDevice", {a[1], a[3]}, printerActions(context, a[1], {}, a[3])}};
+            {"PrinterSetDevice", {queue, a[3]}, printerActions(context, queue, {}, a[3])}};
+    // The helper sends a driver file with no address, description or
+    // location, so only the driver changes.
+    if (a[2] == "-P")
+        return std::vector<Call>{{"PrinterAddWithPpdFile",
+                                  {queue, std::string(), a[3], std::string(), std::string()},
+                                  printerActions(context, queue)}};
+    // -o NAME-default=VALUE: the helper adds "-default" to the name itself.
+    constexpr std::string_view suffix = "-default";
+    auto equals = a[3].find('=');
+    if (a[2] == "-o" && equals != std::string::npos &&
+        std::string_view(a[3]).substr(0, equals).ends_with(suffix) && equals > suffix.size())
+        return std::vector<Call>{{"PrinterAddOptionDefault",
+                                  {queue, a[3].substr(0, equals - suffix.size()),
+                                   std::vector<std::string>{a[3].substr(equals + 1)}},
+                                  printerActions(context, queue)}};
     return std::nullopt;
 }
 
@@ -122,6 +147,10 @@ Fixes::Context orAsk(Fixes::Context context, std::chrono::milliseconds limit) {
                                                                  const std::string& success) {
         Outcome outcome = run(path, arguments, success);
         if (!outcome.is<Outcome::NotPermitted>())
+            return outcome;
+        // Another service's tool (the firewall's) keeps its own refusal:
+        // the helper changes only the print service.
+        if (!isPrintTool(path))
             return outcome;
         auto calls = callsFor(path, arguments, *lookups);
         if (!calls)

@@ -93,6 +93,32 @@ QString refused(const Fix& refused) {
                                      "to change printer settings. Whoever set up this computer "
                                      "can.");
             },
+            [](const Fix::UseOtherPrinter&) {
+                return Catalogue::tr("I couldn't send your printing to the other printer: this "
+                                     "account isn't allowed to change printer settings. Whoever "
+                                     "set up this computer can.");
+            },
+            [](const Fix::RestoreAddress&) {
+                return Catalogue::tr("I couldn't put the old address back: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            [](const Fix::RestoreDriver&) {
+                return Catalogue::tr("I couldn't put the old printer software back: this account "
+                                     "isn't allowed to change printer settings. Whoever set up "
+                                     "this computer can.");
+            },
+            [](const Fix::UsePaper&) {
+                return Catalogue::tr("I couldn't change the paper size: this account isn't "
+                                     "allowed to change printer settings. Whoever set up this "
+                                     "computer can.");
+            },
+            // The firewall is not a printer setting: its own service decides.
+            [](const Fix::AllowDiscovery&) {
+                return Catalogue::tr("I couldn't let printers through the firewall: this account "
+                                     "isn't allowed to change it. Whoever set up this computer "
+                                     "can.");
+            },
             [](const Fix::AddNameLookup&) {
                 return Catalogue::tr("I couldn't add the missing piece: this account isn't allowed "
                                      "to add software. Whoever set up this computer can.");

@@ -8,9 +8,13 @@
 #include "tests/support/CupsServer.h"
 #include "tests/support/OutcomePrinting.h"
 #include "tests/support/PolkitServices.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@ namespace tonerwise::Fixes {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 using harness::AgentAnswer;
 using harness::ChildProcess;
 using harness::CupsServer;
@@ -38,9 +43,10 @@ std::string printed(const Outcome& outcome) {
     return text.str();
 }
 
-// What lpstat says, standard output and error together.
-std::string lpstat(const CupsServer& cups, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "lpstat");
+// What lpstat (or another reading tool) says, standard output and error together.
+std::string lpstat(const CupsServer& cups, std::vector<std::string> arguments,
+                   const char* reader = "lpstat") {
+    arguments.insert(arguments.begin(), reader);
     return harness::runToEnd(arguments, cups.environment()).output;
 }
 
@@ -79,35 +85,33 @@ int questionsPut(ChildProcess* agent) {
     return count;
 }
 
-// The fix carried out by a child that has become nobody; with an answer, the
-// test agent is registered for the child before the child starts. The child
-// ends with the test: it is killed when the answer is late.
-Applied applyAsNobody(const Fix& fix, PolkitServices& polkit, std::optional<AgentAnswer> answer) {
+// What `body` says, run by a forked child: libdbus keeps the first system
+// bus it was given for the whole process, so each test's bus is met by a
+// process of its own. `beforeStart` is given the child's PID before the body
+// runs. The child ends with the test: it is killed when the answer is late.
+std::string inAChild(const std::function<std::string()>& body,
+                     const std::function<void(pid_t)>& beforeStart = {}) {
     int go[2];
     int result[2];
     if (::pipe(go) != 0 || ::pipe(result) != 0)
-        return {"no pipe"};
+        return "no pipe";
     pid_t child = ::fork();
     if (child < 0)
-        return {"no child"};
+        return "no child";
     if (child == 0) {
         ::close(go[1]);
         ::close(result[0]);
         char byte = 0;
-        bool started = ::read(go[0], &byte, 1) == 1;
-        bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
-                       ::setresuid(65534, 65534, 65534) == 0;
-        std::string text = started && dropped ? printed(apply(fix)) : "not started";
+        std::string text = ::read(go[0], &byte, 1) == 1 ? body() : "not started";
         ::write(result[1], text.data(), text.size());
         ::_exit(0);
     }
     ::close(go[0]);
     ::close(result[1]);
     std::optional<std::string> text;
-    ChildProcess* agent = nullptr;
     try {
-        if (answer)
-            agent = &polkit.agentFor(child, *answer);
+        if (beforeStart)
+            beforeStart(child);
         ::write(go[1], "g", 1);
         text = readAnswer(result[0], 90s);
     } catch (...) {
@@ -122,7 +126,24 @@ Applied applyAsNobody(const Fix& fix, PolkitServices& polkit, std::optional<Agen
     ::waitpid(child, nullptr, 0);
     ::close(go[1]);
     ::close(result[0]);
-    return {text.value_or("no answer"), questionsPut(agent)};
+    return text.value_or("no answer");
+}
+
+// The fix carried out by a child that has become nobody; with an answer, the
+// test agent is registered for the child before the child starts.
+Applied applyAsNobody(const Fix& fix, PolkitServices& polkit, std::optional<AgentAnswer> answer) {
+    ChildProcess* agent = nullptr;
+    std::string text = inAChild(
+        [&] {
+            bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                           ::setresuid(65534, 65534, 65534) == 0;
+            return dropped ? printed(apply(fix)) : std::string("not started");
+        },
+        [&](pid_t child) {
+            if (answer)
+                agent = &polkit.agentFor(child, *answer);
+        });
+    return {text, questionsPut(agent)};
 }
 
 struct Row {
@@ -138,6 +159,7 @@ struct Row {
     std::vector<std::string> lpstatArguments;
     std::string lpstatSays;
     int questions = 0;
+    const char* reader = "lpstat"; // the tool run with lpstatArguments
 };
 
 class Permission : public ::testing::Test {
@@ -149,6 +171,17 @@ class Permission : public ::testing::Test {
 TEST_F(Permission, ARefusedFixGoesThroughTheHelperAsPolkitDecides) {
     const QueueFixture paused{.name = "Office", .stopped = true};
     const QueueFixture rejecting{.name = "Office", .accepting = false};
+    const QueueFixture paper{.name = "Office", .paper = "na_letter_8.5x11in"};
+    const QueueFixture withDriver{.name = "Office",
+                                  .info = "Office Laser",
+                                  .makeAndModel = "Acme Laser 100 - IPP Everywhere"};
+    // The kept driver, readable by the account and by the helper.
+    const auto folder = harness::makeTemporaryFolder("tonerwise-kept-XXXXXX");
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path kept = folder / "Office.ppd";
+    std::ofstream(kept) << "*PPD-Adobe: \"4.3\"\n*NickName: \"Acme Laser 100, acme-driver 2.1\"\n"
+                           "*cupsFilter: \"*/* 0 -\"\n";
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     const std::string disabled = "printer Office disabled";
     const std::string enabled = "printer Office is idle.  enabled";
     const std::vector<Row> rows{
@@ -286,6 +319,58 @@ TEST_F(Permission, ARefusedFixGoesThroughTheHelperAsPolkitDecides) {
          {"-v", "Office"},
          "ipp://192.0.2.7/ipp/print",
          0},
+        {"another printer of the same kind",
+         Fix{Fix::UseOtherPrinter{.queue = "Office",
+                                  .displayName = "Office",
+                                  .oldAddress = "192.0.2.99",
+                                  .printerName = "Lobby printer",
+                                  .uri = "ipp://192.0.2.7/ipp/print"}},
+         paused,
+         0,
+         {},
+         PolkitRule::ask,
+         AgentAnswer::yes,
+         Outcome::success("Your printing goes to Lobby printer now. I've kept the old address, "
+                          "192.0.2.99, in case you want it back.",
+                          Fix::restoreAddress("Office", "file:///dev/null")),
+         {"-v", "Office"},
+         "ipp://192.0.2.7/ipp/print",
+         1},
+        {"the old address put back",
+         Fix::restoreAddress("Office", "ipp://192.0.2.99/ipp/print"),
+         paused,
+         0,
+         {},
+         PolkitRule::allow,
+         std::nullopt,
+         Outcome::success("It's back at its old address."),
+         {"-v", "Office"},
+         "ipp://192.0.2.99/ipp/print",
+         0},
+        {"the paper",
+         Fix::usePaper("Office", "iso_a4_210x297mm"),
+         paper,
+         0,
+         {},
+         PolkitRule::ask,
+         AgentAnswer::yes,
+         Outcome::success("Your printer is set up for A4 paper now."),
+         {"-p", "Office"},
+         "media=iso_a4_210x297mm",
+         1,
+         "lpoptions"},
+        // Only the driver changes: the description stays.
+        {"the old printer software put back",
+         Fix::restoreDriver("Office", kept.string()),
+         withDriver,
+         0,
+         {},
+         PolkitRule::allow,
+         std::nullopt,
+         Outcome::success("The old printer software is back."),
+         {"-l", "-p", "Office"},
+         "Description: Office Laser",
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -301,12 +386,13 @@ TEST_F(Permission, ARefusedFixGoesThroughTheHelperAsPolkitDecides) {
         auto applied = applyAsNobody(row.fix, polkit, row.answer);
         EXPECT_EQ(applied.outcome, printed(row.expected));
         EXPECT_EQ(applied.questions, row.questions);
-        std::string shown = lpstat(cups, row.lpstatArguments);
+        std::string shown = lpstat(cups, row.lpstatArguments, row.reader);
         if (row.lpstatSays.empty())
             EXPECT_EQ(shown, "");
         else
             EXPECT_NE(shown.find(row.lpstatSays), std::string::npos) << shown;
     }
+    fs::remove_all(folder);
 }
 
 // Never ask before trying: the tool goes first, and polkit never hears of a
@@ -345,6 +431,12 @@ TEST_F(Permission, WhatOnlyAToolCanDoSaysSoWhereTheHelperIsThere) {
          Outcome::notPermitted()},
         {"starting the queue, without the helper", Helper::missing, "/usr/sbin/cupsenable", resume,
          Outcome::notPermitted()},
+        // The firewall's own service decides on it, with a refusal of its own.
+        {"the firewall, with the helper",
+         Helper::installed,
+         "/usr/bin/firewall-cmd",
+         {"--zone=public", "--add-service=mdns"},
+         Outcome::notPermitted()},
     };
     auto refusing = [](const std::string&, const std::vector<std::string>&, const std::string&) {
         return Outcome::notPermitted();
@@ -357,7 +449,8 @@ TEST_F(Permission, WhatOnlyAToolCanDoSaysSoWhereTheHelperIsThere) {
         Context refusingTools = live();
         refusingTools.run = refusing;
         auto context = ::tonerwise::Permission::orAsk(refusingTools, Tools::timeLimit);
-        EXPECT_EQ(context.run(c.tool, c.arguments, "done"), c.expected);
+        EXPECT_EQ(inAChild([&] { return printed(context.run(c.tool, c.arguments, "done")); }),
+                  printed(c.expected));
         EXPECT_FALSE(polkit.helperStarted());
     }
 }

@@ -244,6 +244,11 @@ class ScreenPiecesTests : public QObject {
                                                Fix::useAddress("Office", "ipp://printer.local/"),
                                                Fix::setUpPrinter("Office", ""),
                                                Fix::printTestPage("Office"),
+                                               Fix{Fix::UseOtherPrinter{.queue = "Office"}},
+                                               Fix::restoreAddress("Office", "usb://Acme/L"),
+                                               Fix::restoreDriver("Office", "/k/Office.ppd"),
+                                               Fix::usePaper("Office", "iso_a4_210x297mm"),
+                                               Fix::allowDiscovery("public"),
                                                Fix::addNameLookup("libnss-mdns")};
         QSet<QString> said;
         for (const auto& fix : changesTheSetUp) {
@@ -254,6 +259,8 @@ class ScreenPiecesTests : public QObject {
             said.insert(sentence);
         }
         QCOMPARE(said.size(), qsizetype(changesTheSetUp.size()));
+        // The firewall is no printer setting.
+        QVERIFY(!ScreenText::refused(Fix::allowDiscovery("public")).contains("printer settings"));
     }
 
     // The glyph's icon is one of those the window bundles.
