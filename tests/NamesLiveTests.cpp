@@ -56,10 +56,10 @@ std::unique_ptr<ChildProcess> startPrinter(const AvahiNetwork& network,
                         "image/jpeg,image/pwg-raster", "-d", spool.string(), "-k", "-p", port,
                         "Office Laser"}),
         network.environment());
-    for (int tries = 0; harness::runToEnd(network.inside(
-                                              {"bash", "-c",
-                                               std::string("exec 3<>/dev/tcp/127.0.0.1/") + port}))
-                            .status != 0;
+    for (int tries = 0;
+         harness::runToEnd(
+             network.inside({"bash", "-c", std::string("exec 3<>/dev/tcp/127.0.0.1/") + port}))
+             .status != 0;
          ++tries) {
         if (tries == 100 || !printer->running())
             throw std::runtime_error("ippeveprinter did not start: " + printer->output());

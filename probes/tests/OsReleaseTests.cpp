@@ -44,9 +44,9 @@ TEST(OsRelease, TheIdThenWhatItIsLike) {
 
     // The second place is read only when the first is not there.
     std::ofstream(folder / "lib-os-release") << "ID=fedora\n";
-    EXPECT_EQ(OsRelease::distribution((folder / "none").string(),
-                                      (folder / "lib-os-release").string()),
-              std::vector<std::string>{"fedora"});
+    EXPECT_EQ(
+        OsRelease::distribution((folder / "none").string(), (folder / "lib-os-release").string()),
+        std::vector<std::string>{"fedora"});
     EXPECT_EQ(OsRelease::distribution((folder / "os-release").string(),
                                       (folder / "lib-os-release").string()),
               std::vector<std::string>{});
