@@ -60,13 +60,22 @@ TEST_P(AnAvahiThatCannotAnswer, SaysNothingInTime) {
         EXPECT_TRUE(silent->wasCalled()) << "the lookup never reached the bus";
 }
 
+std::string caseName(const ::testing::TestParamInfo<Unanswering>& info) {
+    switch (info.param) {
+    case Unanswering::noBus:
+        return "NoBus";
+    case Unanswering::noDaemon:
+        return "NoDaemon";
+    case Unanswering::silentBus:
+        break;
+    }
+    return "SilentBus";
+}
+
 INSTANTIATE_TEST_SUITE_P(NameProbe, AnAvahiThatCannotAnswer,
                          ::testing::Values(Unanswering::noBus, Unanswering::noDaemon,
                                            Unanswering::silentBus),
-                         [](const auto& info) {
-                             constexpr const char* names[] = {"NoBus", "NoDaemon", "SilentBus"};
-                             return std::string(names[int(info.param)]);
-                         });
+                         caseName);
 
 // What the hosts file names needs no name server.
 TEST(NameProbe, TheSystemResolverFindsWhatTheHostsFileNames) {
