@@ -5,8 +5,8 @@
 #include "desktop/Workspace.h"
 #include "recordings/RecordingFile.h"
 #include "tests/support/PlatformWords.h"
-#include "window/CatalogueTranslator.h"
 #include "tests/support/TemporaryInfo.h"
+#include "window/CatalogueTranslator.h"
 #include "window/Renderer.h"
 #include "window/TonerwiseApp.h"
 #include "window/stuck/StuckFlow.h"
@@ -82,6 +82,8 @@ void states() {
                                  << Then::pressAFixThisAccountMayNotMake;
     QTest::newRow("dialog open") << "window/tests/screenshots/duplicate-listing-kept-default.json"
                                  << Then::pressAFixThatAsksFirst;
+    QTest::newRow("installing, its dialog open")
+        << "examples/names-not-found.json" << Then::pressAFixThatAsksFirst;
     QTest::newRow("a thing to try") << "examples/paper-jam.json" << Then::openStillStuck;
     QTest::newRow("the assistants") << "examples/all-fine.json" << Then::askAQuestion;
     QTest::newRow("a conversation that failed")
@@ -150,7 +152,8 @@ std::unique_ptr<Shown> show(const QString& recording, Then then, QSize size = {6
     case Then::pressAFixThatAsksFirst: {
         const auto all = model.diagnosis()->all();
         for (std::size_t i = 0; i < all.size(); ++i)
-            if (all[i].fix && all[i].fix->is<Fix::DeleteQueue>())
+            if (all[i].fix &&
+                (all[i].fix->is<Fix::DeleteQueue>() || all[i].fix->installsSoftware()))
                 model.press(int(i), ScreenAction::Kind::Fix);
         if (!model.confirming())
             return nullptr;
@@ -648,7 +651,8 @@ class WindowTests : public QObject {
         Workspace::setOpener({});
         QGuiApplication::clipboard()->setText("before");
         QQuickItem* message = nullptr;
-        QTRY_VERIFY((message = shown->window->findChild<QQuickItem*>(QStringLiteral("unopenedMessage"))));
+        QTRY_VERIFY(
+            (message = shown->window->findChild<QQuickItem*>(QStringLiteral("unopenedMessage"))));
         QCOMPARE(message->property("text").toString(),
                  "I couldn't open the page. Its address is here to copy: " +
                      QString::fromStdString(address));
