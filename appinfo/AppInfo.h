@@ -14,6 +14,7 @@ inline constexpr const char* supportEmailKey = "TonerwiseSupportEmail";
 inline constexpr const char* helperURLKey = "TonerwiseHelperURL";
 inline constexpr const char* softwareUpdateURLKey = "TonerwiseSoftwareUpdateURL";
 inline constexpr const char* localNetworkURLKey = "TonerwiseLocalNetworkURL";
+inline constexpr const char* nameLookupURLKey = "TonerwiseNameLookupURL";
 inline constexpr const char* localModelURLKey = "TonerwiseLocalModelURL";
 inline constexpr const char* localModelNameKey = "TonerwiseLocalModelName";
 inline constexpr const char* localModelHelpURLKey = "TonerwiseLocalModelHelpURL";

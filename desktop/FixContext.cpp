@@ -1,5 +1,6 @@
 #include "FixContext.h"
 
+#include "PackageInstaller.h"
 #include "Permission.h"
 #include "probes/CupsProbe.h"
 
@@ -72,6 +73,10 @@ Context live(std::chrono::milliseconds toolLimit) {
             .readKeptDriver = KeptDriver::read,
             .awaitDriver = awaitDriverSoon,
             .queueNames = [] { return namesOf(CupsProbe::readQueues()); },
+            .install =
+                [](const std::vector<std::string>& packages, const std::string& success) {
+                    return PackageInstaller::install(packages, success);
+                },
             .open = [](const std::string& address) { return Workspace::openAndWait(address); },
         },
         toolLimit);
@@ -112,6 +117,8 @@ Context recorded(const PrinterWorld& world) {
         .awaitDriver = [](const std::string&, const Context::DriverNow&,
                           std::chrono::milliseconds) { return true; },
         .queueNames = [names = namesOf(world.queues)] { return names; },
+        .install = [](const std::vector<std::string>&, const std::string& success)
+            -> std::optional<Outcome> { return Outcome::success(success); },
         .open = [](const std::string& address) { return Workspace::openAndWait(address); },
     };
 }

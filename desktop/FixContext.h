@@ -45,6 +45,11 @@ struct Context {
         awaitDriver;
     // The names of every queue there is.
     std::function<std::set<std::string>()> queueNames;
+    // Installs packages through the desktop's software installer, `success`
+    // being the message when it did; none when there is no installer.
+    std::function<std::optional<Outcome>(const std::vector<std::string>& packages,
+                                         const std::string& success)>
+        install;
     // Opens a page, a settings page or a message for the user.
     std::function<Workspace::Opening(const std::string& address)> open;
 };
@@ -54,8 +59,9 @@ struct Context {
 Context live(std::chrono::milliseconds toolLimit = Tools::timeLimit);
 
 // The recording: its queues answer every look-up (a recording counts the
-// jobs held and stopped, which stand for the jobs), each tool reports what it
-// says when it works, and pages still open on this desktop.
+// jobs held and stopped, which stand for the jobs), each tool and the
+// software installer report what they say when they work, and pages still
+// open on this desktop.
 Context recorded(const PrinterWorld& world);
 
 } // namespace tonerwise::Fixes

@@ -2,6 +2,7 @@
 
 #include "FirewallFix.h"
 #include "KeptDriver.h"
+#include "NameLookupFix.h"
 #include "NetworkFixes.h"
 #include "PaperFix.h"
 #include "QueueChange.h"
@@ -385,6 +386,7 @@ Outcome apply(const Fix& fix, const Context& context) {
             [&](const Fix::UseOtherPrinter& f) { return useOtherPrinter(context, f); },
             [&](const Fix::RestoreAddress& f) { return restoreAddress(context, f); },
             [&](const Fix::RestoreDriver& f) { return restoreDriver(context, f); },
+            [&](const Fix::AddNameLookup& f) { return addNameLookup(context, f); },
         },
         fix.action);
 }

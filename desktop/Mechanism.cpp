@@ -1,5 +1,6 @@
 #include "Mechanism.h"
 
+#include "PrivateBus.h"
 #include "Tools.h"
 #include "rules/Overloaded.h"
 
@@ -90,57 +91,14 @@ void registerTypes() {
     (void)registered;
 }
 
-// A private connection to the system bus for one fix: the bus address is read
-// afresh each time, and nothing lingers once the fix is done.
-class Bus {
-  public:
-    Bus()
-        : name_(QStringLiteral("tonerwise-mechanism-%1").arg(counter_.fetch_add(1))),
-          connection_(QDBusConnection::connectToBus(QDBusConnection::SystemBus, name_)) {}
-    ~Bus() { QDBusConnection::disconnectFromBus(name_); }
-    Bus(const Bus&) = delete;
-    Bus& operator=(const Bus&) = delete;
-
-    QDBusConnection& connection() { return connection_; }
-    QString uniqueName() const { return connection_.baseService(); }
-
-    // The reply, or the error message of a call that failed or outlasted
-    // `limit` (then NoReply).
-    QDBusMessage call(const QDBusMessage& message, std::chrono::milliseconds limit) {
-        QDBusPendingCall pending = connection_.asyncCall(message, int(limit.count()));
-        pending.waitForFinished();
-        return pending.reply();
-    }
-
-  private:
-    static inline std::atomic<int> counter_{0};
-    QString name_;
-    QDBusConnection connection_;
-};
+using Bus = PrivateBus;
 
 bool noAnswer(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage &&
-           (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"));
+    return PrivateBus::noAnswer(reply);
 }
 
 bool onTheBus(Bus& bus, std::chrono::milliseconds limit) {
-    if (!bus.connection().isConnected())
-        return false;
-    auto ask = [&](const char* method, const QVariantList& arguments) {
-        auto message = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
-        message.setArguments(arguments);
-        return bus.call(message, limit);
-    };
-    const QString name = QLatin1String(service);
-    auto owned = ask("NameHasOwner", {name});
-    if (owned.type() == QDBusMessage::ReplyMessage && owned.arguments().value(0).toBool())
-        return true;
-    auto startable = ask("ListActivatableNames", {});
-    return startable.type() == QDBusMessage::ReplyMessage &&
-           startable.arguments().value(0).toStringList().contains(name);
+    return bus.offers(QLatin1String(service), limit);
 }
 
 enum class Verdict { allowed, dismissed, refused, unanswered };
@@ -241,14 +199,14 @@ std::optional<Outcome> perform(Bus& bus, const Call& call, std::chrono::millisec
 } // namespace
 
 bool available(std::chrono::milliseconds limit) {
-    Bus bus;
+    Bus bus(QDBusConnection::SystemBus, "tonerwise-mechanism");
     return onTheBus(bus, limit);
 }
 
 std::optional<Outcome> carryOut(const std::vector<Call>& calls, const std::string& success,
                                 std::chrono::milliseconds limit) {
     registerTypes();
-    Bus bus;
+    Bus bus(QDBusConnection::SystemBus, "tonerwise-mechanism");
     if (!onTheBus(bus, limit))
         return std::nullopt;
     std::set<std::vector<std::string>> allowed;

@@ -6,6 +6,8 @@
 #include "DiscoveryProbe.h"
 #include "FirewallProbe.h"
 #include "LinkProbe.h"
+#include "NameProbe.h"
+#include "OsRelease.h"
 #include "PaperProbe.h"
 #include "RouteLookup.h"
 #include "UsbProbe.h"
@@ -47,6 +49,18 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
                         ? nullptr
                         : &world.queues[std::size_t(world.defaultQueue() - world.queues.data())];
     std::future<std::optional<bool>> found;
+    // A printer's ".local" name, looked up both ways beside the browse: the
+    // system's way and Avahi's.
+    std::optional<std::string> host =
+        target ? DeviceURI::localHostName(target->deviceURI) : std::nullopt;
+    std::future<bool> bySystem;
+    std::future<std::optional<bool>> byAvahi;
+    if (host) {
+        bySystem = std::async(std::launch::async,
+                              [name = *host] { return NameProbe::systemResolves(name); });
+        byAvahi = std::async(std::launch::async,
+                             [name = *host] { return NameProbe::avahiResolves(name); });
+    }
     if (target) {
         name = DiscoveryProbe::serviceName(target->deviceURI);
         // Beside the browse, so that it adds nothing to the time a check takes.
@@ -59,6 +73,11 @@ PrinterWorld world(const DiscoveryPolicy& policy) {
     world.announced = std::move(survey.announced);
     if (target)
         target->deviceFound = found.get();
+    if (host) {
+        target->nameResolves = bySystem.get();
+        target->nameFoundByAvahi = byAvahi.get();
+        world.distribution = OsRelease::distribution();
+    }
     world.firewall = firewall.get();
     return world;
 }

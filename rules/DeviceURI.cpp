@@ -101,6 +101,20 @@ std::optional<Endpoint> endpoint(std::string_view uri) {
     return found;
 }
 
+std::optional<std::string> localHostName(std::string_view uri) {
+    auto at = endpoint(uri);
+    if (!at)
+        return std::nullopt;
+    std::string_view host = at->host;
+    if (host.ends_with('.'))
+        host.remove_suffix(1);
+    constexpr std::string_view suffix = ".local";
+    if (host.size() <= suffix.size() ||
+        !equalsIgnoringCase(host.substr(host.size() - suffix.size()), suffix))
+        return std::nullopt;
+    return at->host;
+}
+
 bool isCheckable(std::string_view uri) {
     return isUsb(uri) || endpoint(uri).has_value();
 }

@@ -31,6 +31,11 @@ bool reachesIppPrinter(std::string_view uri);
 // that are DNS-SD names or localhost, and for a malformed authority.
 std::optional<Endpoint> endpoint(std::string_view uri);
 
+// The host of an address-bearing URI (as endpoint() reads it) when it is a
+// multicast DNS name: ending in ".local", letter case ignored, a trailing dot
+// allowed. Returned as written.
+std::optional<std::string> localHostName(std::string_view uri);
+
 // Whether the printer's presence can be checked for this URI (a USB printer,
 // or one at an address).
 bool isCheckable(std::string_view uri);

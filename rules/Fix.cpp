@@ -70,6 +70,10 @@ std::string Fix::label() const {
             [](const AllowDiscovery&) -> std::string {
                 return Catalogue::tr("Let printers be seen");
             },
+            [](const AddNameLookup& f) -> std::string {
+                return f.package.empty() ? Catalogue::tr("Show me how to add it")
+                                         : Catalogue::tr("Add the missing piece");
+            },
         },
         action);
 }
@@ -80,12 +84,18 @@ bool Fix::isDestructive() const {
 
 bool Fix::asksFirst() const {
     return isDestructive() || is<MakeDefault>() || is<SetUpDriverless>() || is<UseOtherPrinter>() ||
-           is<SetUpPrinter>() || is<AllowDiscovery>() || throughThisComputer();
+           is<SetUpPrinter>() || is<AllowDiscovery>() || throughThisComputer() ||
+           installsSoftware();
 }
 
 bool Fix::throughThisComputer() const {
     const auto* address = as<UseAddress>();
     return address && address->throughThisComputer;
+}
+
+bool Fix::installsSoftware() const {
+    const auto* add = as<AddNameLookup>();
+    return add && !add->package.empty();
 }
 
 std::optional<std::string> Fix::reassurance() const {
@@ -137,6 +147,10 @@ std::optional<std::string> Fix::reassurance() const {
     if (is<AllowDiscovery>())
         return Catalogue::tr("Your firewall will let through the messages printers send to say "
                              "they're there, from now on. Nothing else about it changes.");
+    if (installsSoftware())
+        return Catalogue::tr("This adds one small piece of this computer's own software, the one "
+                             "that finds printers by name. Nothing else changes, and your "
+                             "printer's set-up stays as it is.");
     return std::nullopt;
 }
 

@@ -127,11 +127,19 @@ struct Fix {
         bool operator==(const AllowDiscovery&) const = default;
     };
 
+    // Adds the distribution's piece that lets this computer find printers by
+    // their ".local" names (nss-mdns), through the desktop's software
+    // installer; with no package known, or no installer, a page says how.
+    struct AddNameLookup {
+        std::string package; // "libnss-mdns" or "nss-mdns"; empty when not known
+        bool operator==(const AddNameLookup&) const = default;
+    };
+
     using Action =
         std::variant<ResumeQueue, CancelJobs, MakeDefault, DeleteQueue, FindCartridges, FindDriver,
                      PrintTestPage, Guidance, LookAgain, OpenSoftwareUpdate, AllowLocalNetwork,
                      AcceptJobs, SetUpDriverless, ReleaseJobs, UseAddress, SetUpPrinter, UsePaper,
-                     AllowDiscovery, UseOtherPrinter, RestoreAddress, RestoreDriver>;
+                     AllowDiscovery, UseOtherPrinter, RestoreAddress, RestoreDriver, AddNameLookup>;
     Action action;
 
     static Fix resumeQueue(std::string queue) { return {ResumeQueue{std::move(queue)}}; }
@@ -177,6 +185,7 @@ struct Fix {
     }
 
     static Fix allowDiscovery(std::string zone) { return {AllowDiscovery{std::move(zone)}}; }
+    static Fix addNameLookup(std::string package) { return {AddNameLookup{std::move(package)}}; }
 
     template <class Case> const Case* as() const { return std::get_if<Case>(&action); }
     template <class Case> bool is() const { return std::holds_alternative<Case>(action); }
@@ -187,13 +196,15 @@ struct Fix {
     bool isDestructive() const;
     // Whether it changes the set-up in a way looking again cannot undo, so
     // the user is asked first: it throws something away, replaces a driver,
-    // points a queue at another device, sets up a printer as the default or
-    // changes the firewall for good. Putting back what a fix replaced is the
+    // points a queue at another device, sets up a printer as the default,
+    // changes the firewall for good or installs software. Putting back what a fix replaced is the
     // answer to that question, so it does not ask again.
     bool asksFirst() const;
     // A repointing to a route this computer offers, not proven to be the
     // queue's own printer.
     bool throughThisComputer() const;
+    // Whether carrying it out installs software on this computer.
+    bool installsSoftware() const;
     // Shown with a fix that asks first, naming what changes; absent for
     // every other one.
     std::optional<std::string> reassurance() const;

@@ -2,6 +2,7 @@
 
 #include "AutomaticSetUp.h"
 #include "Firewall.h"
+#include "NameLookup.h"
 #include "Overloaded.h"
 #include "Whereabouts.h"
 #include "catalogue/Catalogue.h"
@@ -116,6 +117,10 @@ std::vector<Finding> reachability(const PrinterWorld& world) {
     const Queue* q = world.defaultQueue();
     if (!q)
         return {};
+    // A name this computer cannot look up is why nothing answers at it, and
+    // why the print service says it cannot locate the printer.
+    if (auto unnamed = nameLookup::namesNotFound(world, *q))
+        return {std::move(*unnamed)};
     bool unreachable = q->has("offline") || q->has("connecting-to-device") || q->has("timed-out");
     if (DeviceURI::isUsb(q->deviceURI)) {
         // A printer ipp-usb offers is attached; only its old set-up cannot reach it.

@@ -66,6 +66,10 @@ json encodeQueue(const Queue& queue) {
         out["deviceFound"] = *queue.deviceFound;
     if (queue.paper != usual.paper)
         out["paper"] = queue.paper;
+    if (queue.nameResolves)
+        out["nameResolves"] = *queue.nameResolves;
+    if (queue.nameFoundByAvahi)
+        out["nameFoundByAvahi"] = *queue.nameFoundByAvahi;
     return out;
 }
 
@@ -222,6 +226,23 @@ class Object {
         return value->number();
     }
 
+    // An array of strings that may be missing (or null): then none.
+    std::vector<std::string> optionalStrings(std::string_view key) const {
+        auto value = optional(key);
+        if (!value)
+            return {};
+        if (value->type() != Type::array)
+            wrongType(at(key), "an array", *value);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < value->size(); ++i) {
+            Value item = (*value)[i];
+            if (item.type() != Type::string)
+                wrongType(element(at(key), i), "a string", item);
+            out.emplace_back(item.string());
+        }
+        return out;
+    }
+
     // Calls read(object) for every element of an array of objects.
     template <class Read> auto objects(std::string_view key, Read read) const {
         return objectsOf(required(key), key, read);
@@ -320,6 +341,8 @@ Queue decodeQueue(const Object& object) {
             object.optionalInteger("jobsStoppedWithQueue").value_or(usual.jobsStoppedWithQueue),
         .deviceFound = object.optionalBoolean("deviceFound"),
         .paper = object.optionalString("paper").value_or(usual.paper),
+        .nameResolves = object.optionalBoolean("nameResolves"),
+        .nameFoundByAvahi = object.optionalBoolean("nameFoundByAvahi"),
     };
 }
 
@@ -412,6 +435,8 @@ std::optional<std::string> encode(const PrinterWorld& world) {
             firewall["zone"] = world.firewall->zone;
         document["firewall"] = std::move(firewall);
     }
+    if (!world.distribution.empty())
+        document["distribution"] = world.distribution;
     // nlohmann's objects are ordered maps, so keys come out sorted. Text from
     // the print service that is not valid UTF-8 has each bad byte replaced by
     // U+FFFD, so a recording is always valid JSON.
@@ -438,6 +463,7 @@ PrinterWorld decode(std::string_view text) {
         .ippUsbRuns = root.optionalBoolean("ippUsbRuns"),
         .paper = root.optionalString("paper").value_or(""),
         .firewall = decodeFirewall(root),
+        .distribution = root.optionalStrings("distribution"),
     };
 }
 

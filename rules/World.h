@@ -132,6 +132,13 @@ struct Queue {
     // The paper it prints on unless told otherwise (media-default), as an
     // IPP media name; empty when the print service gives none.
     std::string paper;
+    // Only for the default queue whose printer's host name ends in ".local":
+    // whether this computer's own resolver (getaddrinfo, which follows
+    // /etc/nsswitch.conf) found an address for it within 2 s, and whether
+    // Avahi resolved the same name over multicast DNS in that time. Absent
+    // when not checked (no such queue, --offline, or no Avahi to ask).
+    std::optional<bool> nameResolves;
+    std::optional<bool> nameFoundByAvahi;
 
     // True when some reason has exactly this kind (no case folding).
     bool has(std::string_view kind) const;
@@ -174,6 +181,11 @@ struct PrinterWorld {
     // The firewall that is on (firewalld running, else ufw enabled); absent
     // when neither is, or when nobody looked.
     std::optional<Firewall> firewall;
+    // This computer's distribution as os-release names it: its ID, then the
+    // IDs of its ID_LIKE in order ("linuxmint", "ubuntu", "debian"). Read
+    // only when a printer's name was looked up; empty when not read or not
+    // known.
+    std::vector<std::string> distribution;
 
     // The first queue marked default, else the first queue; none without queues.
     const Queue* defaultQueue() const;

@@ -133,10 +133,23 @@ std::vector<std::pair<std::string, PrinterWorld>> worlds() {
         all.emplace_back("wrong paper",
                          PrinterWorld{.queues = {q}, .discovery = SawPrinter{}, .paper = ours});
     }
+
+    // A printer's name only Avahi finds, on a distribution with a package for
+    // it and on one without.
+    for (auto distribution :
+         {std::vector<std::string>{"debian"}, std::vector<std::string>{"gentoo"}}) {
+        Queue q = office();
+        q.deviceFound = false;
+        q.nameResolves = false;
+        q.nameFoundByAvahi = true;
+        all.emplace_back(
+            "names not found",
+            PrinterWorld{.queues = {q}, .discovery = SawPrinter{}, .distribution = distribution});
+    }
     return all;
 }
 
-// A fix that would run one of the print tools on a real queue.
+// A fix that would run one of the print tools on a real queue, or install software.
 bool runsATool(const Fix& fix) {
     return fix.is<Fix::ResumeQueue>() || fix.is<Fix::CancelJobs>() || fix.is<Fix::MakeDefault>() ||
            fix.is<Fix::DeleteQueue>() || fix.is<Fix::PrintTestPage>() ||
@@ -144,7 +157,7 @@ bool runsATool(const Fix& fix) {
            fix.is<Fix::ReleaseJobs>() || fix.is<Fix::UseAddress>() || fix.is<Fix::SetUpPrinter>() ||
            fix.is<Fix::UsePaper>() || fix.is<Fix::AllowDiscovery>() ||
            fix.is<Fix::UseOtherPrinter>() || fix.is<Fix::RestoreAddress>() ||
-           fix.is<Fix::RestoreDriver>();
+           fix.is<Fix::RestoreDriver>() || fix.installsSoftware();
 }
 
 // Every text gathered, each with where it came from.
@@ -298,6 +311,7 @@ TEST_F(PlatformWords, NoTextTheProgramShowsOrSendsNamesAnotherPlatform) {
                                         "usb-printer-taken",
                                         "wrong-paper",
                                         "firewall-blocks-discovery",
+                                        "names-not-found",
                                         "same-kind-printer"};
     expectedKinds.insert(faultKeywords.begin(), faultKeywords.end());
     EXPECT_EQ(kinds, expectedKinds) << "the worlds no longer reach every kind of finding";

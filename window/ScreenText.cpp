@@ -40,6 +40,8 @@ QString confirmTitle(const std::optional<Fix>& pending) {
         return tr("Let printers through your firewall?");
     if (pending->throughThisComputer())
         return tr("Print through the new route on this computer?");
+    if (pending->installsSoftware())
+        return tr("Add the piece that finds printers by name?");
     return ScreenData::fromData(pending->label());
 }
 
@@ -116,6 +118,10 @@ QString refused(const Fix& refused) {
                 return Catalogue::tr("I couldn't let printers through the firewall: this account "
                                      "isn't allowed to change it. Whoever set up this computer "
                                      "can.");
+            },
+            [](const Fix::AddNameLookup&) {
+                return Catalogue::tr("I couldn't add the missing piece: this account isn't allowed "
+                                     "to add software. Whoever set up this computer can.");
             },
             [](const Fix::PrintTestPage&) {
                 return Catalogue::tr("I couldn't print a test page: this account isn't allowed to "

@@ -91,6 +91,11 @@ TEST(Fix, WhatAsksFirstAndWhatItSays) {
         // The firewall, changed for good.
         {Fix{Fix::AllowDiscovery{"public"}}, false,
          Fix{Fix::AllowDiscovery{"public"}}.reassurance()},
+        // Software installed on this computer; with no package known, a page.
+        {Fix::addNameLookup("libnss-mdns"), false,
+         "This adds one small piece of this computer's own software, the one that finds printers "
+         "by name. Nothing else changes, and your printer's set-up stays as it is."},
+        {Fix::addNameLookup(""), false, std::nullopt},
         // The answer to an earlier question: putting back what it replaced.
         {Fix::restoreAddress("q", "ipp://192.0.2.99/ipp/print"), false, std::nullopt},
         {Fix::restoreDriver("q", "/k/q.ppd"), false, std::nullopt},

@@ -115,6 +115,9 @@ TEST(Recording, LeavesOutAbsentOptionals) {
     EXPECT_EQ(text->find("announced"), std::string::npos);
     EXPECT_EQ(text->find("\"paper\""), std::string::npos);
     EXPECT_EQ(text->find("firewall"), std::string::npos);
+    EXPECT_EQ(text->find("nameResolves"), std::string::npos);
+    EXPECT_EQ(text->find("nameFoundByAvahi"), std::string::npos);
+    EXPECT_EQ(text->find("distribution"), std::string::npos);
     EXPECT_EQ(Recording::decode(*text), world);
 
     // A printer whose address is not known writes none.
@@ -148,6 +151,14 @@ TEST(Recording, ReadsBackEveryWorldExactly) {
         }),
         withQueue([](Queue& q) { q.deviceFound = false; }),
         withQueue([](Queue& q) { q.deviceFound = true; }),
+        withQueue([](Queue& q) {
+            q.nameResolves = false;
+            q.nameFoundByAvahi = true;
+        }),
+        withQueue([](Queue& q) { q.nameResolves = true; }),
+        withQueue([](Queue& q) { q.nameFoundByAvahi = false; }),
+        PrinterWorld{.distribution = {"linuxmint", "ubuntu", "debian"}},
+        PrinterWorld{.distribution = {""}},
         PrinterWorld{.queues = {officeLaser()}, .paper = "iso_a4_210x297mm"},
         PrinterWorld{.firewall = Firewall{FirewallKind::firewalld, false, "public"}},
         PrinterWorld{.firewall = Firewall{FirewallKind::ufw, true, ""}},
@@ -281,6 +292,13 @@ TEST(Recording, DecodingErrorsNameTheKeyPath) {
               "queues[1].deviceFound: expected a boolean but found a string"},
              {"/queues/1/paper", 4, "queues[1].paper: expected a string but found a number"},
              {"/paper", true, "paper: expected a string but found a boolean"},
+             {"/queues/1/nameResolves", "no",
+              "queues[1].nameResolves: expected a boolean but found a string"},
+             {"/queues/1/nameFoundByAvahi", 1,
+              "queues[1].nameFoundByAvahi: expected a boolean but found a number"},
+             {"/distribution", "debian", "distribution: expected an array but found a string"},
+             {"/distribution", json::array({"debian", 2}),
+              "distribution[1]: expected a string but found a number"},
              {"/firewall", "ufw", "firewall: expected an object but found a string"},
              {"/firewall", json{{"kind", "iptables"}, {"allowsDiscovery", true}},
               "firewall.kind: not one of firewalld or ufw"},
@@ -339,6 +357,10 @@ TEST(Recording, ReadsNullAsAbsentOnlyForOptionalKeys) {
     EXPECT_EQ(world.queues[0].deviceFound, std::nullopt);
     world = Recording::decode(exampleWith("/announced", nullptr));
     EXPECT_TRUE(world.announced.empty());
+    world = Recording::decode(exampleWith("/distribution", nullptr));
+    EXPECT_TRUE(world.distribution.empty());
+    world = Recording::decode(exampleWith("/queues/0/nameResolves", nullptr));
+    EXPECT_EQ(world.queues[0].nameResolves, std::nullopt);
     EXPECT_EQ(decodingError(exampleWith("/queues/0/pendingJobs", nullptr)),
               "queues[0].pendingJobs: expected an integer but found null");
 }

@@ -181,15 +181,28 @@ AvahiNetwork::~AvahiNetwork() {
 }
 
 std::vector<std::string> AvahiNetwork::publish(const std::vector<Service>& services) {
-    std::vector<ChildProcess*> started;
+    std::vector<std::vector<std::string>> argvs;
     for (const auto& service : services) {
         // "--": a name may begin with "-".
         std::vector<std::string> argv{"avahi-publish", "-s",         "--",
                                       service.name,    service.type, std::to_string(service.port)};
         argv.insert(argv.end(), service.txt.begin(), service.txt.end());
+        argvs.push_back(std::move(argv));
+    }
+    return established(argvs);
+}
+
+void AvahiNetwork::publishAddress(const std::string& hostName, const std::string& address) {
+    // -R: no reverse record, so the address may be published more than once.
+    established({{"avahi-publish", "-a", "-R", "--", hostName, address}});
+}
+
+std::vector<std::string>
+AvahiNetwork::established(const std::vector<std::vector<std::string>>& argvs) {
+    std::vector<ChildProcess*> started;
+    for (const auto& argv : argvs)
         started.push_back(
             publishers_.emplace_back(std::make_unique<ChildProcess>(argv, environment())).get());
-    }
     constexpr std::string_view marker = "Established under name '";
     std::vector<std::string> names;
     for (auto* publisher : started) {

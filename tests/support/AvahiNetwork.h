@@ -67,6 +67,9 @@ class AvahiNetwork {
     // Announces the services (all at once) until destruction and returns the
     // names they were established under (the daemon renames on a collision).
     std::vector<std::string> publish(const std::vector<Service>& services);
+    // Announces a host name ("NAME.local") at an address until destruction,
+    // as a printer announces its own.
+    void publishAddress(const std::string& hostName, const std::string& address);
 
     // Kills avahi-daemon (SIGKILL, by its PID) and waits for its end; the bus
     // stays.
@@ -77,10 +80,17 @@ class AvahiNetwork {
         return namespace_.inside(std::move(argv));
     }
     const NetworkNamespace& networkNamespace() const { return namespace_; }
+    // The folder the daemon sees as /run, with its socket in avahi-daemon/:
+    // mounted over /run, a process in another mount namespace reaches this
+    // daemon there as nss-mdns does.
+    std::filesystem::path runFolder() const { return folder_ / "run"; }
     // The avahi-daemon's own process (to freeze it, say); -1 when absent.
     pid_t daemonPid() const { return avahi_ ? avahi_->pid() : -1; }
 
   private:
+    // Starts each publisher and waits for the name each was established under.
+    std::vector<std::string> established(const std::vector<std::vector<std::string>>& argvs);
+
     std::filesystem::path folder_;
     NetworkNamespace namespace_;
     std::unique_ptr<ChildProcess> bus_;

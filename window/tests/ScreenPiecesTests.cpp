@@ -130,6 +130,9 @@ class ScreenPiecesTests : public QObject {
             << std::optional(
                    Fix::useRouteOnThisComputer("Study", "ipp://localhost:60000/ipp/print"))
             << QStringLiteral("Print through the new route on this computer?");
+        QTest::newRow("installing software")
+            << std::optional(Fix::addNameLookup("libnss-mdns"))
+            << QStringLiteral("Add the piece that finds printers by name?");
         QTest::newRow("any other fix: its label")
             << std::optional(Fix::resumeQueue("Office")) << QStringLiteral("Start printing again");
     }
@@ -245,7 +248,8 @@ class ScreenPiecesTests : public QObject {
                                                Fix::restoreAddress("Office", "usb://Acme/L"),
                                                Fix::restoreDriver("Office", "/k/Office.ppd"),
                                                Fix::usePaper("Office", "iso_a4_210x297mm"),
-                                               Fix::allowDiscovery("public")};
+                                               Fix::allowDiscovery("public"),
+                                               Fix::addNameLookup("libnss-mdns")};
         QSet<QString> said;
         for (const auto& fix : changesTheSetUp) {
             const auto sentence = ScreenText::refused(fix);

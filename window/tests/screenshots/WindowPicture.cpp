@@ -233,6 +233,8 @@ std::map<std::string, State> states(const std::filesystem::path& source) {
     all["same-kind-printer-dialog"] = {"examples/same-kind-printer.json", {}, askBlockingFix};
     // Whatever ipp-usb holds is not proven to be the printer of the queue.
     all["usb-printer-taken-dialog"] = {"examples/usb-printer-taken.json", {}, askBlockingFix};
+    // Installing software asks first.
+    all["names-not-found-dialog"] = {"examples/names-not-found.json", {}, askBlockingFix};
     all["same-kind-printer-put-back"] = {"examples/same-kind-printer.json", {}, pressBlockingFix};
     all["fix-worked"] = {"examples/duplicate-listing.json", {}, [](DiagnosisModel& model) {
                              model.perform(Fix::openSoftwareUpdate());
