@@ -39,6 +39,9 @@ set(runtime_packages
     cups-client
     xdg-utils
 )
+# ICU is opened by its soname on first use (icu/), the one built with.
+string(REGEX MATCH "^[0-9]+" icu_major "${ICU_VERSION}")
+list(APPEND runtime_packages libicu${icu_major})
 list(JOIN runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # A fix the print tools are refused for lack of rights goes through
 # cups-pk-helper, which asks for an administrator's password; without it the
