@@ -47,22 +47,25 @@ const Icu::Functions* icuFor(const std::string& language) {
     return language.empty() ? nullptr : Icu::functions();
 }
 
-// A number as `style` writes it in `language`; `write(format, buffer,
-// capacity, status)` is the ICU function for the kind of number.
-template <class Write>
-std::optional<std::string> formatted(const Icu::Functions& icu, const std::string& language,
-                                     UNumberFormatStyle style, Write write) {
+// A number as `style` writes it in the language shown; none in English.
+// `write(icu, format, buffer, capacity, status)` is the ICU function for the
+// kind of number.
+template <class Write> std::optional<std::string> formatted(UNumberFormatStyle style, Write write) {
+    const auto shown = language();
+    const auto* icu = icuFor(shown);
+    if (!icu)
+        return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UNumberFormat, decltype(icu.numberFormatClose)> format(
-        icu.numberFormatOpen(style, nullptr, 0, language.c_str(), nullptr, &status),
-        icu.numberFormatClose);
+    std::unique_ptr<UNumberFormat, decltype(icu->numberFormatClose)> format(
+        icu->numberFormatOpen(style, nullptr, 0, shown.c_str(), nullptr, &status),
+        icu->numberFormatClose);
     if (U_FAILURE(status) || !format)
         return std::nullopt;
     auto text =
         Icu::written<char16_t>([&](char16_t* out, std::int32_t capacity, UErrorCode* failed) {
-            return write(format.get(), out, capacity, failed);
+            return write(*icu, format.get(), out, capacity, failed);
         });
-    return text ? Icu::utf8(icu, *text) : std::nullopt;
+    return text ? Icu::utf8(*icu, *text) : std::nullopt;
 }
 
 } // namespace
@@ -151,29 +154,21 @@ std::string languageNameInEnglish() {
 }
 
 std::string number(std::int64_t value) {
-    const auto shown = language();
-    const auto* icu = icuFor(shown);
     auto written =
-        icu ? formatted(*icu, shown, UNUM_DECIMAL,
-                        [&](UNumberFormat* format, char16_t* out, std::int32_t capacity,
-                            UErrorCode* failed) {
-                            return icu->formatInt64(format, value, out, capacity, nullptr, failed);
-                        })
-            : std::nullopt;
+        formatted(UNUM_DECIMAL, [&](const Icu::Functions& icu, UNumberFormat* format, char16_t* out,
+                                    std::int32_t capacity, UErrorCode* failed) {
+            return icu.formatInt64(format, value, out, capacity, nullptr, failed);
+        });
     return written.value_or(std::to_string(value));
 }
 
 std::string percent(std::int64_t value) {
-    const auto shown = language();
-    const auto* icu = icuFor(shown);
     auto written =
-        icu ? formatted(*icu, shown, UNUM_PERCENT,
-                        [&](UNumberFormat* format, char16_t* out, std::int32_t capacity,
-                            UErrorCode* failed) {
-                            return icu->formatDouble(format, static_cast<double>(value) / 100, out,
-                                                     capacity, nullptr, failed);
-                        })
-            : std::nullopt;
+        formatted(UNUM_PERCENT, [&](const Icu::Functions& icu, UNumberFormat* format, char16_t* out,
+                                    std::int32_t capacity, UErrorCode* failed) {
+            return icu.formatDouble(format, static_cast<double>(value) / 100, out, capacity,
+                                    nullptr, failed);
+        });
     return written.value_or(std::to_string(value) + "%");
 }
 
