@@ -27,18 +27,11 @@ namespace {
 constexpr const char* cupsenable = "/usr/sbin/cupsenable";
 constexpr const char* cancel = "/usr/bin/cancel";
 constexpr const char* lpoptions = "/usr/bin/lpoptions";
-constexpr const char* lpadmin = "/usr/sbin/lpadmin";
 constexpr const char* lp = "/usr/bin/lp";
 constexpr const char* cupsaccept = "/usr/sbin/cupsaccept";
 
-// A queue name beginning with "-" would be read as an option, so it never
-// reaches a tool.
-std::optional<Outcome> refuseOptionLike(const char* tool, const std::string& queue) {
-    if (!queue.starts_with('-'))
-        return std::nullopt;
-    return Outcome::failed(queue + ": not passed to " + tool +
-                           ", a queue name beginning with \"-\" would be read as an option");
-}
+using Tools::lpadmin;
+using Tools::refuseOptionLike;
 
 // lpoptions keeps the default in a file where a blank ends the name: it
 // reports success for a name with blanks, but the default then names no queue.

@@ -1,5 +1,6 @@
 #include "NetworkFixes.h"
 
+#include "Tools.h"
 #include "catalogue/Catalogue.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 
 namespace tonerwise::Fixes {
 
-namespace {
+using Tools::lpadmin;
 
-constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+namespace {
 
 // The print service allows 127 bytes; room is left for a number.
 constexpr std::size_t longestBase = 120;

@@ -1,16 +1,13 @@
 #include "PaperFix.h"
 
 #include "QueueChange.h"
+#include "Tools.h"
 #include "catalogue/Catalogue.h"
 #include "rules/Paper.h"
 
 namespace tonerwise::Fixes {
 
-namespace {
-
-constexpr const char* lpadmin = "/usr/sbin/lpadmin";
-
-} // namespace
+using Tools::lpadmin;
 
 Outcome usePaper(const Context& context, const Fix::UsePaper& fix) {
     auto size = Rules::paperSize(fix.media);

@@ -1,17 +1,14 @@
 #include "QueueChange.h"
 
+#include "Tools.h"
+
 namespace tonerwise::Fixes {
 
-namespace {
-
-constexpr const char* lpadmin = "/usr/sbin/lpadmin";
-
-} // namespace
+using Tools::lpadmin;
 
 std::optional<Outcome> refuseUnchangeable(const Context& context, const std::string& queue) {
-    if (queue.starts_with('-'))
-        return Outcome::failed(queue + ": not passed to " + lpadmin +
-                               ", a queue name beginning with \"-\" would be read as an option");
+    if (auto refused = Tools::refuseOptionLike(lpadmin, queue))
+        return refused;
     if (!context.setting(queue))
         return Outcome::failed(queue + ": no such queue on the print service");
     return std::nullopt;

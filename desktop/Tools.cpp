@@ -221,4 +221,11 @@ void endRunning() {
         ::kill(-pid, SIGKILL);
 }
 
+std::optional<Fixes::Outcome> refuseOptionLike(const char* tool, const std::string& queue) {
+    if (!queue.starts_with('-'))
+        return std::nullopt;
+    return Fixes::Outcome::failed(queue + ": not passed to " + tool +
+                                  ", a queue name beginning with \"-\" would be read as an option");
+}
+
 } // namespace tonerwise::Tools

@@ -4,10 +4,18 @@
 #include "Outcome.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tonerwise::Tools {
+
+// The tool that sets up and changes queues, which several fixes run.
+inline constexpr const char* lpadmin = "/usr/sbin/lpadmin";
+
+// A failure naming the queue when its name begins with "-": the tool would
+// read it as an option, so it never reaches one.
+std::optional<Fixes::Outcome> refuseOptionLike(const char* tool, const std::string& queue);
 
 // How long a tool may take: they all wait on the print service, and one that
 // stopped answering would otherwise keep them waiting for a minute or more.

@@ -8,6 +8,7 @@
 #include "rules/Rules.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LiveRun.h"
 #include "tests/support/OutcomePrinting.h"
 #include "tests/support/RunProgram.h"
@@ -15,9 +16,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,18 +28,9 @@ using namespace std::chrono_literals;
 using harness::AvahiNetwork;
 using harness::ChildProcess;
 using harness::CupsServer;
+using harness::freeLoopbackPort;
 using testing::combined;
 using testing::describe;
-
-int freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // tonerwise with the arguments in a fresh process namespace inside the
 // network's, so only the processes started with it are seen; `first` runs

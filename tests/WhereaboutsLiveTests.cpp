@@ -8,18 +8,16 @@
 #include "rules/Rules.h"
 #include "tests/support/AvahiNetwork.h"
 #include "tests/support/CupsServer.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/LiveRun.h"
 #include "tests/support/OutcomePrinting.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TemporaryFolder.h"
 
-#include <arpa/inet.h>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,6 +30,7 @@ using harness::AvahiNetwork;
 using harness::ChildProcess;
 using harness::CupsServer;
 using harness::Environment;
+using harness::freeLoopbackPort;
 using harness::NetworkNamespace;
 using testing::combined;
 using testing::describe;
@@ -114,17 +113,6 @@ std::unique_ptr<ChildProcess> startPrinter(std::vector<std::string> where,
         std::this_thread::sleep_for(100ms);
     }
     return printer;
-}
-
-// A port nothing listens on now (the kernel's pick), for a printer on loopback.
-int freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 std::string lpstat(const CupsServer& cups, std::vector<std::string> arguments) {

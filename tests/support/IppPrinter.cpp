@@ -1,6 +1,7 @@
 #include "IppPrinter.h"
 
 #include "AvahiNetwork.h"
+#include "FreePort.h"
 #include "TemporaryFolder.h"
 
 #include <arpa/inet.h>
@@ -18,22 +19,6 @@ namespace tonerwise::harness {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A port nobody listens on now; the kernel picks it.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
 
 bool portAnswers(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -76,7 +61,7 @@ IppPrinter::IppPrinter(Access access) : folder_(makeTemporaryFolder("tonerwise-i
             .set = {{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + socket.string()}}};
         // The port may be taken between choosing it and binding it: choose again.
         for (int attempt = 0; attempt < 5 && !printer_; ++attempt) {
-            port_ = freePort();
+            port_ = freeLoopbackPort();
             // Its log goes to a file: a pipe nobody reads would fill and stop it.
             std::vector<std::string> argv{"sh",
                                           "-c",
